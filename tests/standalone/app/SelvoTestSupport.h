@@ -1,0 +1,212 @@
+#pragma once
+// Test support for the application's window: HOME in a temporary folder, an
+// audio device type whose one device runs its callback from a thread of its
+// own (so the streamer really plays), dialogs that answer as told and record
+// what they were asked, and generated WAV files.
+#include "SelvoApplication.h"
+#include "StoredSettings.h"
+
+#include "Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+namespace selvo_test
+{
+// Stereo in and out at 44.1 kHz, 256-frame blocks, called every 2 ms.
+class ThreadDevice : public juce::AudioIODevice, private juce::Thread
+{
+public:
+    ThreadDevice() : juce::AudioIODevice ("Running", "Threaded"), juce::Thread ("test device") {}
+    ~ThreadDevice() override { close(); }
+
+    juce::StringArray getOutputChannelNames() override { return { "out 1", "out 2" }; }
+    juce::StringArray getInputChannelNames() override { return { "in 1", "in 2" }; }
+    juce::Array<double> getAvailableSampleRates() override { return { 44100.0 }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { block }; }
+    int getDefaultBufferSize() override { return block; }
+    juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double, int) override
+    {
+        inputs = ins;
+        outputs = outs;
+        opened = true;
+        return {};
+    }
+    void close() override
+    {
+        stop();
+        opened = false;
+    }
+    bool isOpen() override { return opened; }
+    void start (juce::AudioIODeviceCallback* cb) override
+    {
+        if (! opened || cb == nullptr || callback != nullptr)
+            return;
+        cb->audioDeviceAboutToStart (this);
+        callback = cb;
+        startThread();
+    }
+    void stop() override
+    {
+        stopThread (2000);
+        if (auto* cb = callback)
+        {
+            callback = nullptr;
+            cb->audioDeviceStopped();
+        }
+    }
+    bool isPlaying() override { return callback != nullptr; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return block; }
+    double getCurrentSampleRate() override { return 44100.0; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return outputs; }
+    juce::BigInteger getActiveInputChannels() const override { return inputs; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    void run() override
+    {
+        juce::AudioBuffer<float> in (2, block), out (2, block);
+        in.clear();
+        while (! threadShouldExit())
+        {
+            callback->audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2,
+                                                        block, {});
+            wait (2);
+        }
+    }
+
+    static constexpr int block = 256;
+    juce::BigInteger inputs, outputs;
+    bool opened = false;
+    juce::AudioIODeviceCallback* callback = nullptr;
+};
+
+class ThreadDeviceType : public juce::AudioIODeviceType
+{
+public:
+    ThreadDeviceType() : juce::AudioIODeviceType ("Threaded") {}
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool) const override { return { "Running" }; }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* d, bool) const override { return d != nullptr ? 0 : -1; }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+    juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override { return new ThreadDevice(); }
+};
+
+// Answers OK/Cancel with okAnswer and the file chooser with chosenFile
+// (cancelled when it is the empty file); records every question.
+class AnsweringDialogs : public Dialogs
+{
+public:
+    void showAlert (const juce::String& title, const juce::String& message) override
+    {
+        alerts.add (title + "|" + message);
+    }
+    bool askOkCancel (const juce::String& title, const juce::String& message, const juce::String& ok,
+                      const juce::String& cancel) override
+    {
+        questions.add (title + "|" + message + "|" + ok + "|" + cancel);
+        return okAnswer;
+    }
+    bool chooseFileToOpen (const juce::String& title, const juce::File& initial, const juce::String&,
+                           juce::File& result) override
+    {
+        choosers.add (title + "|" + initial.getFullPathName());
+        result = chosenFile;
+        return chosenFile != juce::File();
+    }
+    bool chooseFileToSave (const juce::String&, const juce::File&, const juce::String&, juce::File&) override
+    {
+        return false;
+    }
+
+    bool okAnswer = false;
+    juce::File chosenFile;
+    juce::StringArray alerts, questions, choosers;
+};
+
+// HOME in a temporary folder, the threaded device, the answering dialogs.
+class SelvoFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        home = juce::File::createTempFile ("selvo-home");
+        ASSERT_TRUE (home.createDirectory());
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        unsetenv ("XDG_CONFIG_HOME");
+        seams.addDeviceTypes = [] (juce::AudioDeviceManager& m) {
+            m.addAudioDeviceType (std::make_unique<ThreadDeviceType>());
+        };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        selvo::StoredSettings::deleteInstance();
+        setenv ("HOME", oldHome.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+
+    juce::File settingsFile() const { return home.getChildFile (".config/Vokt/Vokt Selvo.settings"); }
+
+    selvo::StandaloneFilterWindow& start()
+    {
+        selvo::StoredSettings::getInstance()->init ("Vokt Selvo");
+        window = std::make_unique<selvo::StandaloneFilterWindow> (juce::String(), juce::Colours::lightgrey, seams);
+        return *window;
+    }
+    void quit()
+    {
+        window.reset();
+        selvo::StoredSettings::deleteInstance();
+    }
+
+    // A WAV of `seconds` at 44.1 kHz: a 441 Hz sine at half scale on every channel.
+    juce::File wav (const juce::String& name, int channels, double seconds = 2.0)
+    {
+        auto file = home.getChildFile (name);
+        file.deleteFile();
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::OutputStream> stream (new juce::FileOutputStream (file));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (stream.get(), 44100.0, (unsigned int) channels, 16, {}, 0));
+        if (writer == nullptr)
+            return {};
+        stream.release();
+        const int frames = (int) (seconds * 44100.0);
+        juce::AudioBuffer<float> buffer (channels, frames);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                buffer.setSample (c, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * i / 44100.0));
+        writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+        return file;
+    }
+
+    // Runs the message loop until done() or the time is up; done()'s last answer.
+    static bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return done();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+        return true;
+    }
+
+    juce::String oldHome;
+    juce::File home;
+    AnsweringDialogs dialogs;
+    ScopedDialogs scoped { dialogs };
+    selvo::StandaloneFilterWindow::Seams seams;
+    std::unique_ptr<selvo::StandaloneFilterWindow> window;
+};
+} // namespace selvo_test
