@@ -37,6 +37,10 @@ class RariZuz : public MyEffect
 {
 public:
     static constexpr int numParameters = 163;
+    // The editor's default and minimum size; a stored size is bounded to it
+    // (StoredEditorSize) before any editor takes it.
+    static constexpr int defaultEditorWidth = 560;
+    static constexpr int defaultEditorHeight = 432;
     static constexpr int64_t maxFftSize = 131072;
     static constexpr int64_t frameCapacity = maxFftSize + 4;
     static constexpr int numTransforms = 10;

@@ -8,6 +8,7 @@
 #include "PresetStepLock.h"
 #include "RariZuzInternal.h"
 #include "RariZuzValues.h"
+#include "StoredEditorSize.h"
 #include "Utilities.h"
 
 #include <algorithm>
@@ -342,11 +343,10 @@ void RariZuz::handlePresetWork (int workId)
         }
         case workEditorSize:
         {
-            const auto w = (int) savedEditorWidth.load();
-            const auto h = (int) savedEditorHeight.load();
+            const auto size = StoredEditorSize::bound (savedEditorWidth.load(), savedEditorHeight.load(),
+                                                       defaultEditorWidth, defaultEditorHeight);
             if (auto* editor = getActiveEditor())
-                if (w > 0 && h > 0)
-                    editor->setSize (w, h);
+                editor->setSize (size.width, size.height);
             break;
         }
         default:

@@ -5,6 +5,7 @@
 #include "FFTUtils.h"
 #include "MyAudioReader.h"
 #include "MyRingBuffers.h"
+#include "StoredEditorSize.h"
 #include "Utilities.h"
 
 #include <cmath>
@@ -239,18 +240,6 @@ bool Zuveruva::hasEditor() const
     return false;
 }
 
-void Zuveruva::boundEditorSize (int64_t w, int64_t h, int& width, int& height) noexcept
-{
-    if ((uint64_t) w - 1u >= (uint64_t) maxEditorSize || h > maxEditorSize)
-    {
-        width = defaultEditorWidth;
-        height = defaultEditorHeight;
-        return;
-    }
-    width = (int) std::max<int64_t> (w, defaultEditorWidth);
-    height = (int) std::max<int64_t> (h, defaultEditorHeight);
-}
-
 bool Zuveruva::isBusesLayoutSupported (const BusesLayout& layout) const
 {
     const auto in = layout.getMainInputChannelSet();
@@ -473,10 +462,10 @@ void Zuveruva::handleDeferredWork (int workId)
         }
         case workEditorSize:
         {
-            int w = 0, h = 0;
-            boundEditorSize (savedEditorWidth.load(), savedEditorHeight.load(), w, h);
+            const auto size = StoredEditorSize::bound (savedEditorWidth.load(), savedEditorHeight.load(),
+                                                       defaultEditorWidth, defaultEditorHeight);
             if (auto* editor = getActiveEditor())
-                editor->setSize (w, h);
+                editor->setSize (size.width, size.height);
             break;
         }
         case workProgramAux: applyProgramAux(); break;

@@ -76,9 +76,14 @@ void MyEditor::decrScale()
 
 void MyEditor::applyScale()
 {
-    juce::Desktop::getInstance().setGlobalScaleFactor (scale);
-    const auto w = (float) effect->savedEditorWidth.load();
-    const auto h = (float) effect->savedEditorHeight.load();
+    // The desktop's scale magnifies every window of the process, this one's
+    // included: the editor keeps the user's size in logical pixels. A new
+    // scale resizes the windows at once (they keep their pixel size, so
+    // their logical size shrinks or grows), and the editor goes back to the
+    // stored size: both are the step's own sizes, never stored as the user's.
     const juce::ScopedValueSetter<bool> during (applyingScale, true);
-    setSize ((int) (w * scale), (int) (h * scale));
+    juce::Desktop::getInstance().setGlobalScaleFactor (scale);
+    const auto size = StoredEditorSize::bound (effect->savedEditorWidth.load(), effect->savedEditorHeight.load(),
+                                               (int) defaultWidth, (int) defaultHeight);
+    setSize (size.width, size.height);
 }

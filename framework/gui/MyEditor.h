@@ -15,6 +15,7 @@
 #include "MyEffect.h"
 #include "MyLookAndFeel.h"
 #include "QueuedWindowEvents.h"
+#include "StoredEditorSize.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,8 +55,9 @@ public:
     virtual void updateParametersFromFilter() = 0;
 
     // Step the display scale by 0.1 (up while below 4.0, down while above
-    // 1.0), set it as the desktop's scale and size the editor to the
-    // effect's stored editor size times the scale.
+    // 1.0) and set it as the desktop's scale, which magnifies the windows;
+    // the editor keeps (or takes back) the effect's stored size, bounded, in
+    // logical pixels.
     void incrScale();
     void decrScale();
 
@@ -65,9 +67,10 @@ public:
     // application (standalone wrapper), 0 in a plug-in.
     static int constrainerExtraHeightFor (const MyEffect& effect);
 
-    // True while incrScale or decrScale resizes the editor: the size then
-    // comes from the stored size, so a concrete editor's resized must not
-    // store it back (truncated twice, the size would drift with every step).
+    // True while incrScale or decrScale changes the scale and resizes the
+    // editor: the windows shrink or grow with the new scale and the editor
+    // takes the stored size back, so a concrete editor's resized must not
+    // store any of these sizes as the user's.
     bool isApplyingScale() const noexcept { return applyingScale; }
 
     std::unique_ptr<juce::ResizableCornerComponent> resizer;

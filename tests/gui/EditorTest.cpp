@@ -119,8 +119,10 @@ TEST (MyEditor, ScaleStepsAccumulateInSinglePrecisionWithinTheirLimits)
     }
     EXPECT_NEAR (editor.scale, 4.0999985f, 1e-6f);
     EXPECT_EQ (juce::Desktop::getInstance().getGlobalScaleFactor(), editor.scale);
-    EXPECT_EQ (editor.getWidth(), (int) (560.0f * editor.scale));
-    EXPECT_EQ (editor.getHeight(), (int) (432.0f * editor.scale));
+    // The desktop's scale magnifies the window; the editor keeps the stored
+    // size in logical pixels.
+    EXPECT_EQ (editor.getWidth(), 560);
+    EXPECT_EQ (editor.getHeight(), 432);
 
     editor.incrScale();  // at or above 4.0: nothing
     EXPECT_EQ (editor.scale, expected);
@@ -134,7 +136,8 @@ TEST (MyEditor, ScaleStepsAccumulateInSinglePrecisionWithinTheirLimits)
     EXPECT_NEAR (editor.scale, 0.9000002f, 1e-6f);
     editor.decrScale();  // at or below 1.0: nothing
     EXPECT_EQ (editor.scale, expected);
-    EXPECT_EQ (editor.getWidth(), (int) (560.0f * editor.scale));
+    EXPECT_EQ (editor.getWidth(), 560);
+    EXPECT_EQ (editor.getHeight(), 432);
 
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
 }

@@ -49,9 +49,10 @@ void ComponentFilter::childBoundsChanged (juce::Component* child)
     if (inResized || child == nullptr || child != filterEditor)
         return;
     editorResizing = true;
+    // The editor's size is in logical pixels like this component's: the
+    // desktop's scale magnifies both alike.
     desktopScale = juce::Desktop::getInstance().getGlobalScaleFactor();
-    setSize ((int) ((float) filterEditor->getWidth() / desktopScale),
-             (int) ((float) playerHeight + (float) filterEditor->getHeight() / desktopScale));
+    setSize (filterEditor->getWidth(), playerHeight + filterEditor->getHeight());
     // No size change means no resized(): do not leave the flag set.
     editorResizing = false;
     player.setSize (filterEditor->getWidth(), playerHeight);

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+static_assert (RariZuzComponent::defaultWidth == RariZuz::defaultEditorWidth
+                   && RariZuzComponent::defaultHeight == RariZuz::defaultEditorHeight,
+               "the engine bounds restored sizes by the panel's default size");
+
 namespace
 {
 juce::AudioProcessorEditor* makeEditor (RariZuz& effect)
@@ -79,10 +83,11 @@ RariZuzEditor::RariZuzEditor (MyEffect* effect)
     defaultWidth = panel.getWidth();
     defaultHeight = panel.getHeight();
 
-    const auto size = restoredSize (effect->savedEditorWidth.load(), effect->savedEditorHeight.load());
-    effect->savedEditorWidth.store (size.x);
-    effect->savedEditorHeight.store (size.y);
-    setSize ((int) size.x, (int) size.y);
+    const auto size = StoredEditorSize::bound (effect->savedEditorWidth.load(), effect->savedEditorHeight.load(),
+                                               defaultWidth, defaultHeight);
+    effect->savedEditorWidth.store (size.width);
+    effect->savedEditorHeight.store (size.height);
+    setSize (size.width, size.height);
 }
 
 RariZuzEditor::~RariZuzEditor() = default;
@@ -90,24 +95,6 @@ RariZuzEditor::~RariZuzEditor() = default;
 void RariZuzEditor::install()
 {
     RariZuz::setEditorFactory (makeEditor);
-}
-
-juce::Point<int64_t> RariZuzEditor::restoredSize (int64_t width, int64_t height)
-{
-    const int64_t w0 = RariZuzComponent::defaultWidth, h0 = RariZuzComponent::defaultHeight;
-    auto outside = [] (int64_t v) { return (uint64_t) v - 1u >= (uint64_t) maxStoredSize; };
-    if (outside (width))
-    {
-        width = w0;
-        height = h0;
-    }
-    else if (width < w0)
-    {
-        width = w0;
-    }
-    if (outside (height) || height < h0)
-        height = h0;
-    return { width, height };
 }
 
 void RariZuzEditor::resized()
@@ -118,12 +105,13 @@ void RariZuzEditor::resized()
     if (resizer != nullptr)
         resizer->setTopLeftPosition (w - 12, h - 12);
 
-    // A zoom step sizes the editor from the stored size: keep that one, so
-    // steps up and down come back to it exactly.
-    if (isApplyingScale() || ! (scale > 0.0f))
+    // The user's size in logical pixels, which the desktop's scale leaves
+    // alone. A zoom step's own resizes are not the user's: the stored size
+    // stays, so steps up and down come back to it exactly.
+    if (isApplyingScale())
         return;
-    getEffect()->savedEditorWidth.store ((int64_t) std::lround ((float) w / scale));
-    getEffect()->savedEditorHeight.store ((int64_t) std::lround ((float) h / scale));
+    getEffect()->savedEditorWidth.store (w);
+    getEffect()->savedEditorHeight.store (h);
 }
 
 short RariZuzEditor::highlightTypeFor (juce::Colour c)

@@ -38,13 +38,6 @@ public:
     // 1, green 2, yellow 3, anything else 0.
     static short highlightTypeFor (juce::Colour colour);
 
-    // The size an editor opens at for a stored size: a width outside
-    // 1..4000 resets both to the default, a height outside 1..4000 resets
-    // the height; each is at least the default.
-    static juce::Point<int64_t> restoredSize (int64_t width, int64_t height);
-
-    static constexpr int64_t maxStoredSize = 4000;
-
     RariZuzComponent panel;
 
 private:

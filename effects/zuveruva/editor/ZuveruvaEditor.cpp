@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+static_assert (ZuveruvaComponent::defaultWidth == Zuveruva::defaultEditorWidth
+                   && ZuveruvaComponent::defaultHeight == Zuveruva::defaultEditorHeight,
+               "the effect bounds restored sizes by the panel's default size");
+
 ZuveruvaEditor::ZuveruvaEditor (Zuveruva* effect)
     : MyEditor (effect),
       panel (this)
@@ -27,11 +31,11 @@ ZuveruvaEditor::ZuveruvaEditor (Zuveruva* effect)
     setResizable (true, false);
     juce::AudioProcessorEditor::setConstrainer (&constrainer);
 
-    int w = 0, h = 0;
-    Zuveruva::boundEditorSize (effect->savedEditorWidth.load(), effect->savedEditorHeight.load(), w, h);
-    effect->savedEditorWidth.store (w);
-    effect->savedEditorHeight.store (h);
-    setSize (w, h);
+    const auto size = StoredEditorSize::bound (effect->savedEditorWidth.load(), effect->savedEditorHeight.load(),
+                                               defaultWidth, defaultHeight);
+    effect->savedEditorWidth.store (size.width);
+    effect->savedEditorHeight.store (size.height);
+    setSize (size.width, size.height);
 }
 
 ZuveruvaEditor::~ZuveruvaEditor() = default;
@@ -41,13 +45,12 @@ void ZuveruvaEditor::resized()
     panel.setSize (getWidth(), getHeight());
     if (resizer != nullptr)
         resizer->setTopLeftPosition (getWidth() - 12, getHeight() - 12);
-    // The unscaled size, truncated; a scale reached by repeated 0.1 steps
-    // is a hair off its tenth, which must not cost a pixel (780 / 1.5000001
-    // stores 520, not 519), so the truncation tolerates a thousandth.
-    auto* fx = getEffect();
-    const float s = scale > 0.0f && std::isfinite (scale) ? scale : 1.0f;
-    fx->savedEditorWidth.store ((int64_t) ((float) getWidth() / s + 1.0e-3f));
-    fx->savedEditorHeight.store ((int64_t) ((float) getHeight() / s + 1.0e-3f));
+    // The user's size in logical pixels, which the desktop's scale leaves
+    // alone; a zoom step's own resizes are not the user's.
+    if (isApplyingScale())
+        return;
+    getEffect()->savedEditorWidth.store (getWidth());
+    getEffect()->savedEditorHeight.store (getHeight());
 }
 
 void ZuveruvaEditor::setControlHighlight (juce::AudioProcessorEditor::ParameterControlHighlightInfo info)

@@ -9,7 +9,7 @@
 // highlight and the control-to-parameter map.
 //
 // A stored size comes from bytes (a host's chunk): both dimensions are
-// bounded before use (see Zuveruva::boundEditorSize).
+// bounded before use (StoredEditorSize).
 // Threads: message thread only.
 #include "MyEditor.h"
 #include "ZuveruvaComponent.h"

@@ -55,13 +55,70 @@ TEST_F (DelayEditorTest, StoredSizesAreBoundedBeforeTheEditorOpens)
     }
 }
 
-TEST_F (DelayEditorTest, ResizingStoresTheSizeDividedByTheScale)
+TEST_F (DelayEditorTest, SizesFromAStateAreBoundedWithTheEditorOpenOrNot)
+{
+    // What a chunk's record holds, the size an editor opened afterwards
+    // takes, and the size an editor open at 700 x 500 takes when the chunk
+    // is loaded (a record with no size, 0 or out of the record's range,
+    // leaves an open editor alone).
+    struct Case
+    {
+        int32_t w, h;
+        int beforeW, beforeH, openW, openH;
+    } cases[] = {
+        { 0, 0, 560, 432, 700, 500 },         { 1, 1, 560, 432, 560, 432 },
+        { 559, 431, 560, 432, 560, 432 },     { 4001, 4001, 560, 432, 560, 432 },
+        { 16384, 16384, 560, 432, 560, 432 }, { 16385, 600, 560, 432, 700, 500 },
+        { -5, 600, 560, 432, 700, 500 },      { 800, -5, 800, 432, 700, 500 },
+        { 800, 4001, 800, 432, 800, 432 },    { 800, 16384, 800, 432, 800, 432 },
+        { 4001, 600, 560, 432, 560, 432 },    { 900, 700, 900, 700, 900, 700 },
+        { 4000, 4000, 4000, 4000, 4000, 4000 },
+    };
+    auto source = std::make_unique<RariZuz>();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
+        source->savedEditorWidth = c.w;
+        source->savedEditorHeight = c.h;
+        juce::MemoryBlock current, whole;
+        source->getCurrentProgramStateInformation (current);
+        source->getStateInformation (whole);
+
+        for (const auto* chunk : { &current, &whole })
+        {
+            // Loaded before the editor opens.
+            if (chunk == &current)
+                fx->setCurrentProgramStateInformation (chunk->getData(), (int) chunk->getSize());
+            else
+                fx->setStateInformation (chunk->getData(), (int) chunk->getSize());
+            std::unique_ptr<juce::AudioProcessorEditor> opened (fx->createEditorIfNeeded());
+            ASSERT_NE (opened, nullptr);
+            EXPECT_EQ (opened->getWidth(), c.beforeW);
+            EXPECT_EQ (opened->getHeight(), c.beforeH);
+
+            // Loaded while it is open.
+            opened->setSize (700, 500);
+            if (chunk == &current)
+                fx->setCurrentProgramStateInformation (chunk->getData(), (int) chunk->getSize());
+            else
+                fx->setStateInformation (chunk->getData(), (int) chunk->getSize());
+            guitest::pumpMessages (20);
+            EXPECT_EQ (opened->getWidth(), c.openW);
+            EXPECT_EQ (opened->getHeight(), c.openH);
+
+            fx->editorBeingDeleted (opened.get());
+            opened.reset();
+        }
+    }
+}
+
+TEST_F (DelayEditorTest, ResizingStoresTheLogicalSizeWhateverTheScale)
 {
     open();
     editor->scale = 1.5f;
     editor->setSize (840, 648);
-    EXPECT_EQ (fx->savedEditorWidth.load(), 560);
-    EXPECT_EQ (fx->savedEditorHeight.load(), 432);
+    EXPECT_EQ (fx->savedEditorWidth.load(), 840);
+    EXPECT_EQ (fx->savedEditorHeight.load(), 648);
     EXPECT_EQ (editor->panel.getWidth(), 840);
     EXPECT_EQ (editor->resizer->getPosition(), juce::Point<int> (828, 636));
 }
@@ -72,7 +129,8 @@ TEST_F (DelayEditorTest, ZoomStepsComeBackToTheStoredSizeExactly)
     editor->scale = 1.0f;
     for (int k = 0; k < 30; ++k)
         editor->incrScale();
-    EXPECT_GT (editor->getWidth(), 2000);
+    EXPECT_NEAR (juce::Desktop::getInstance().getGlobalScaleFactor(), 4.0f, 1.0e-3f);
+    EXPECT_EQ (editor->getWidth(), 560);
     EXPECT_EQ (fx->savedEditorWidth.load(), 560);
     for (int k = 0; k < 30; ++k)
         editor->decrScale();

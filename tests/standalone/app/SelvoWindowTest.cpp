@@ -4,6 +4,8 @@
 // and a failed effect.
 #include "SelvoTestSupport.h"
 
+#include "RariZuz.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -155,6 +157,40 @@ TEST_F (SelvoWindowTest, GarbageFilterStateIsIgnoredAndAValidOneApplied)
         }
         w = start();
         EXPECT_EQ (w->filter->getProgramName (w->filter->getCurrentProgram()), valid ? "Kept" : original) << valid;
+        quit (w);
+    }
+}
+
+TEST_F (SelvoWindowTest, EditorSizeInTheFilterStateIsBoundedAtStartUp)
+{
+    // The state is applied before the editor opens and again once it is open.
+    struct Case { int32_t w, h; int openW, openH; };
+    const Case cases[] = {
+        { 0, 0, 560, 432 },     { 1, 1, 560, 432 },          { 559, 431, 560, 432 },
+        { 4001, 600, 560, 432 }, { 16384, 16384, 560, 432 }, { -5, 600, 560, 432 },
+        { 900, 4001, 900, 432 }, { 900, -5, 900, 432 },      { 760, 600, 760, 600 },
+    };
+    RariZuz source;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
+        source.savedEditorWidth = c.w;
+        source.savedEditorHeight = c.h;
+        juce::MemoryBlock state;
+        source.getStateInformation (state);
+        {
+            ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+            juce::PropertiesFile p (settingsFile(), StoredSettings::currentOptions ("Vokt Selvo"));
+            p.setValue ("filterState", state.toBase64Encoding());
+            ASSERT_TRUE (p.save());
+        }
+        auto w = start();
+        auto* editor = w->content->filterEditor;
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), c.openW);
+        EXPECT_EQ (editor->getHeight(), c.openH);
+        EXPECT_EQ (w->content->getWidth(), c.openW);
+        EXPECT_EQ (w->content->getHeight(), w->content->playerHeight + c.openH);
         quit (w);
     }
 }

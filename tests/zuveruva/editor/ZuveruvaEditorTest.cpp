@@ -15,7 +15,7 @@ TEST_F (CrunchEditorTest, StoredSizeIsBoundedAndRaisedToTheDefault)
     const Row rows[] = {
         { 0, 0, 520, 380 },          { 300, 1000, 520, 1000 },     { 4001, 500, 520, 380 },
         { 800, 600, 800, 600 },      { 800, 0, 800, 380 },         { 800, -7, 800, 380 },
-        { 800, 4001, 520, 380 },     { 800, INT64_MAX, 520, 380 }, { -1, 500, 520, 380 },
+        { 800, 4001, 800, 380 },     { 800, INT64_MAX, 800, 380 }, { -1, 500, 520, 380 },
         { INT64_MIN, 500, 520, 380 }, { 4000, 4000, 4000, 4000 },
     };
     for (const auto& r : rows)
@@ -31,22 +31,17 @@ TEST_F (CrunchEditorTest, StoredSizeIsBoundedAndRaisedToTheDefault)
     }
 }
 
-TEST_F (CrunchEditorTest, ResizeStoresTheUnscaledSizeWithoutDrift)
+TEST_F (CrunchEditorTest, ResizeStoresTheLogicalSizeWhateverTheScale)
 {
+    // The desktop's scale magnifies the window, not the editor's logical size.
     editor->scale = 1.5f;
     editor->setSize (780, 570);
-    EXPECT_EQ (fx.savedEditorWidth.load(), 520);
-    EXPECT_EQ (fx.savedEditorHeight.load(), 380);
-
-    // A scale reached by five 0.1 steps in single precision.
-    float stepped = 1.0f;
-    for (int i = 0; i < 5; ++i)
-        stepped += 0.1f;
-    editor->scale = stepped;
+    EXPECT_EQ (fx.savedEditorWidth.load(), 780);
+    EXPECT_EQ (fx.savedEditorHeight.load(), 570);
     editor->setSize (1040, 760);
     editor->setSize (780, 570);
-    EXPECT_EQ (fx.savedEditorWidth.load(), 520);
-    EXPECT_EQ (fx.savedEditorHeight.load(), 380);
+    EXPECT_EQ (fx.savedEditorWidth.load(), 780);
+    EXPECT_EQ (fx.savedEditorHeight.load(), 570);
     EXPECT_EQ (editor->panel.getWidth(), 780);
     EXPECT_EQ (editor->resizer->getBounds(), juce::Rectangle<int> (768, 558, 12, 12));
 
@@ -57,24 +52,53 @@ TEST_F (CrunchEditorTest, ResizeStoresTheUnscaledSizeWithoutDrift)
     EXPECT_EQ (editor->constrainer.getMinimumHeight(), 380);
 }
 
-TEST_F (CrunchEditorTest, RestoredStateResizesTheOpenEditorWithinBounds)
+TEST_F (CrunchEditorTest, SizesFromAStateAreBoundedWithTheEditorOpenOrNot)
 {
-    using namespace zuveruva_test;
-    struct Row { int w, h, openW, openH; };
-    // A chunk's record clears sizes beyond its range (the editor keeps its
-    // size); what is left is bounded and raised to the minimum.
-    for (const auto& r : { Row { 700, 500, 700, 500 }, Row { 100000, 500, 700, 500 }, Row { 700, 90000, 700, 500 },
-                           Row { 300, 200, 520, 380 }, Row { 3000, 3999, 3000, 3999 } })
+    // What a chunk's record holds, the size an editor opened afterwards
+    // takes, and the size an editor open at 700 x 500 takes when the chunk
+    // is loaded. A chunk's record clears sizes beyond its range (an open
+    // editor keeps its size); what is left is bounded, each dimension on
+    // its own, and raised to the minimum.
+    struct Row { int32_t w, h; int beforeW, beforeH, openW, openH; };
+    const Row rows[] = {
+        { 0, 0, 520, 380, 700, 500 },          { 1, 1, 520, 380, 520, 380 },
+        { 519, 379, 520, 380, 520, 380 },      { 4001, 4001, 520, 380, 520, 380 },
+        { 16384, 16384, 520, 380, 520, 380 },  { 100000, 500, 520, 380, 700, 500 },
+        { -5, 500, 520, 380, 700, 500 },       { 700, -5, 700, 380, 700, 500 },
+        { 700, 4001, 700, 380, 700, 380 },     { 700, 16384, 700, 380, 700, 380 },
+        { 700, 90000, 700, 380, 700, 500 },    { 3000, 3999, 3000, 3999, 3000, 3999 },
+        { 4000, 4000, 4000, 4000, 4000, 4000 },
+    };
+    Zuveruva other;
+    for (const auto& r : rows)
     {
-        Zuveruva other;
+        SCOPED_TRACE (juce::String (r.w) + " x " + juce::String (r.h));
         other.savedEditorWidth = r.w;
         other.savedEditorHeight = r.h;
-        juce::MemoryBlock chunk;
-        other.getCurrentProgramStateInformation (chunk);
-        fx.setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize());
-        guitest::pumpMessages (120);
-        EXPECT_EQ (editor->getWidth(), r.openW) << r.w << " x " << r.h;
-        EXPECT_EQ (editor->getHeight(), r.openH) << r.w << " x " << r.h;
+        juce::MemoryBlock current, whole;
+        other.getCurrentProgramStateInformation (current);
+        other.getStateInformation (whole);
+        for (const auto* chunk : { &current, &whole })
+        {
+            auto load = [&] {
+                if (chunk == &current)
+                    fx.setCurrentProgramStateInformation (chunk->getData(), (int) chunk->getSize());
+                else
+                    fx.setStateInformation (chunk->getData(), (int) chunk->getSize());
+            };
+            closeEditor();
+            load();
+            editor.reset (dynamic_cast<ZuveruvaEditor*> (fx.createEditorIfNeeded()));
+            ASSERT_NE (editor, nullptr);
+            EXPECT_EQ (editor->getWidth(), r.beforeW);
+            EXPECT_EQ (editor->getHeight(), r.beforeH);
+
+            editor->setSize (700, 500);
+            load();
+            guitest::pumpMessages (20);
+            EXPECT_EQ (editor->getWidth(), r.openW);
+            EXPECT_EQ (editor->getHeight(), r.openH);
+        }
     }
 }
 
