@@ -27,6 +27,7 @@
 //   lock; reached on a real-time thread (host automation, MIDI) it is
 //   deferred to the message thread. A Bands change made by preset work or
 //   inside a block is always deferred to the next timer tick.
+#include "Dialogs.h"
 #include "MyEffect.h"
 #include "ZuveruvaProgram.h"
 
@@ -326,6 +327,9 @@ private:
     // Hand-over to the message thread and bookkeeping.
     std::atomic<float> requestedBands { 5.0f / 11.0f };
     std::atomic<bool> choosingFile { false };
+    // The "Load File" chooser while it is open (message thread); it closes
+    // when the effect goes.
+    PendingDialog auxFileChooser;
     std::atomic<uint32_t> readerGeneration { 0 };
     std::atomic<uint32_t> lastBlockMillis { 0 };
     std::atomic<bool> anyBlockProcessed { false };

@@ -68,7 +68,7 @@ void Zuveruva::runLoadFileCommand()
         return;
 
     juce::WeakReference<Zuveruva> self (this);
-    Dialogs::get().chooseFileToOpenAsync ("Select a sound file", juce::File(), "*.wav;*.aif;*.aiff",
+    auxFileChooser = Dialogs::get().chooseFileToOpenAsync ("Select a sound file", juce::File(), "*.wav;*.aif;*.aiff",
                                           [self] (bool chosen, const juce::File& file) {
                                               if (auto* fx = self.get())
                                               {

@@ -37,14 +37,15 @@ void Dialogs::showAlertAsync (const juce::String& title, const juce::String& mes
     showAlert (title, message);
 }
 
-void Dialogs::chooseFileToOpenAsync (const juce::String& title, const juce::File& initial,
-                                     const juce::String& patterns,
-                                     std::function<void (bool, const juce::File&)> done)
+PendingDialog Dialogs::chooseFileToOpenAsync (const juce::String& title, const juce::File& initial,
+                                              const juce::String& patterns,
+                                              std::function<void (bool, const juce::File&)> done)
 {
     juce::File result;
     const bool chosen = chooseFileToOpen (title, initial, patterns, result);
     if (done)
         done (chosen, result);
+    return {};
 }
 
 void Dialogs::askOkCancelAsync (const juce::String& title, const juce::String& message,
@@ -81,24 +82,32 @@ void JuceDialogs::showAlertAsync (const juce::String& title, const juce::String&
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK");
 }
 
-void JuceDialogs::chooseFileToOpenAsync (const juce::String& title, const juce::File& initial,
-                                         const juce::String& patterns,
-                                         std::function<void (bool, const juce::File&)> done)
+PendingDialog JuceDialogs::chooseFileToOpenAsync (const juce::String& title, const juce::File& initial,
+                                                  const juce::String& patterns,
+                                                  std::function<void (bool, const juce::File&)> done)
 {
     if (! displayAvailable())
     {
         if (done)
             done (false, {});
-        return;
+        return {};
     }
-    asyncChooser = std::make_unique<juce::FileChooser> (title, initial, patterns);
-    asyncChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                               [done = std::move (done)] (const juce::FileChooser& fc)
-                               {
-                                   const auto result = fc.getResult();
-                                   if (done)
-                                       done (result != juce::File(), result);
-                               });
+    // Each chooser its own: a second one must not close the first unanswered.
+    const int id = ++lastChooser;
+    auto& chooser = asyncChoosers[id];
+    chooser = std::make_unique<juce::FileChooser> (title, initial, patterns);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [this, id, done = std::move (done)] (const juce::FileChooser& fc)
+                          {
+                              // The chooser has handed this call over and touches
+                              // nothing of itself after it: it may go first.
+                              const auto result = fc.getResult();
+                              const auto answer = done;
+                              asyncChoosers.erase (id);
+                              if (answer)
+                                  answer (result != juce::File(), result);
+                          });
+    return PendingDialog ([this, id] { asyncChoosers.erase (id); });
 }
 
 void JuceDialogs::askOkCancelAsync (const juce::String& title, const juce::String& message,

@@ -8,9 +8,44 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace juce { class FileChooser; class Component; class Colour; }
+
+// A pending asynchronous dialog, held by what opened it: cancelling it
+// (cancel(), or the holder going away) closes the dialog if it is still
+// open, and the dialogs then never give its answer. A dialog that has
+// answered already is not affected. Move-only; message thread only.
+class [[nodiscard]] PendingDialog
+{
+public:
+    PendingDialog() = default;
+    explicit PendingDialog (std::function<void()> closeDialog) : close (std::move (closeDialog)) {}
+    PendingDialog (PendingDialog&& other) noexcept : close (std::exchange (other.close, nullptr)) {}
+    PendingDialog& operator= (PendingDialog&& other) noexcept
+    {
+        if (this != &other)
+        {
+            cancel();
+            close = std::exchange (other.close, nullptr);
+        }
+        return *this;
+    }
+    PendingDialog (const PendingDialog&) = delete;
+    PendingDialog& operator= (const PendingDialog&) = delete;
+    ~PendingDialog() { cancel(); }
+
+    void cancel()
+    {
+        if (auto c = std::exchange (close, nullptr))
+            c();
+    }
+
+private:
+    std::function<void()> close;
+};
 
 class Dialogs
 {
@@ -40,10 +75,14 @@ public:
     // `done` runs later on the message thread (or at once, in tests), with
     // false when cancelled or when no window can be shown. The defaults
     // answer through the blocking forms, which test doubles implement.
+    // The chooser's caller holds the returned PendingDialog for as long as
+    // what `done` reaches lives, and writes `done` to do nothing once that
+    // is gone (an answer may still come: a dialog is not always closed in
+    // time).
     virtual void showAlertAsync (const juce::String& title, const juce::String& message);
-    virtual void chooseFileToOpenAsync (const juce::String& title, const juce::File& initial,
-                                        const juce::String& patterns,
-                                        std::function<void (bool chosen, const juce::File& result)> done);
+    virtual PendingDialog chooseFileToOpenAsync (const juce::String& title, const juce::File& initial,
+                                                 const juce::String& patterns,
+                                                 std::function<void (bool chosen, const juce::File& result)> done);
     // An OK/Cancel question; `done` gets true for OK (false when no window
     // can be shown).
     virtual void askOkCancelAsync (const juce::String& title, const juce::String& message,
@@ -80,9 +119,9 @@ class JuceDialogs : public Dialogs
 public:
     ~JuceDialogs() override;
     void showAlertAsync (const juce::String& title, const juce::String& message) override;
-    void chooseFileToOpenAsync (const juce::String& title, const juce::File& initial,
-                                const juce::String& patterns,
-                                std::function<void (bool chosen, const juce::File& result)> done) override;
+    PendingDialog chooseFileToOpenAsync (const juce::String& title, const juce::File& initial,
+                                         const juce::String& patterns,
+                                         std::function<void (bool chosen, const juce::File& result)> done) override;
     void askOkCancelAsync (const juce::String& title, const juce::String& message,
                            const juce::String& okText, const juce::String& cancelText,
                            std::function<void (bool ok)> done) override;
@@ -97,7 +136,10 @@ public:
                              const juce::Colour& background, bool resizable) override;
 
 private:
-    std::unique_ptr<juce::FileChooser> asyncChooser;  // the chooser launched last (message thread)
+    // The open asynchronous choosers by number, each until it answers or is
+    // cancelled (message thread). Deleting one closes it without an answer.
+    std::map<int, std::unique_ptr<juce::FileChooser>> asyncChoosers;
+    int lastChooser = 0;
 };
 
 // Installs some dialogs for the life of a scope (tests).

@@ -320,7 +320,17 @@ ZuveruvaComponent::ZuveruvaComponent (MyEditor* e) : editor (e)
     setWantsKeyboardFocus (true);
 }
 
-ZuveruvaComponent::~ZuveruvaComponent() = default;
+ZuveruvaComponent::~ZuveruvaComponent()
+{
+    // The effect outlives its editor: the gesture a pending chooser keeps
+    // open ends here, and the chooser closes without an answer.
+    auxChooser.cancel();
+    if (choosingFile)
+    {
+        choosingFile = false;
+        effect().endParameterChangeGesture (Zuveruva::kAuxOn);
+    }
+}
 
 Zuveruva& ZuveruvaComponent::effect() const
 {

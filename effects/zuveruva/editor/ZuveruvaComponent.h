@@ -27,6 +27,7 @@
 #include "MyJucePopup.h"
 #include "MyJucePresets.h"
 #include "MyJuceSlider.h"
+#include "Dialogs.h"
 #include "ManualLauncher.h"
 #include "ZuveruvaParts.h"
 #include "ZuveruvaView.h"
@@ -149,7 +150,11 @@ private:
     MyEditor* const editor;
     juce::Image padBackground;
     juce::Image familyTitle, effectTitle, logo, makerMark;
+    // "Load File": the chooser while it is open, and the gesture on the
+    // source it keeps open. Closing the panel cancels the chooser and ends
+    // the gesture, so no answer reaches a panel or an effect that is gone.
     bool choosingFile = false;
+    PendingDialog auxChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZuveruvaComponent)
 };

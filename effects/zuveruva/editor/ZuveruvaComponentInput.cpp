@@ -206,17 +206,14 @@ void ZuveruvaComponent::chooseAuxFile()
     choosingFile = true;
     fx.beginParameterChangeGesture (Zuveruva::kAuxOn);
 
+    // The answer reaches the effect through the panel only: a panel that is
+    // gone has closed the gesture already, and its effect may be gone too.
     juce::Component::SafePointer<ZuveruvaComponent> self (this);
-    auto* target = &fx;
-    Dialogs::get().chooseFileToOpenAsync ("Select a sound file", juce::File(), "*.wav;*.aif;*.aiff",
-        [self, target] (bool chosen, const juce::File& file)
+    auxChooser = Dialogs::get().chooseFileToOpenAsync ("Select a sound file", juce::File(), "*.wav;*.aif;*.aiff",
+        [self] (bool chosen, const juce::File& file)
         {
-            if (self == nullptr)
-            {
-                // The editor went while the chooser was open: only close the gesture.
-                target->endParameterChangeGesture (Zuveruva::kAuxOn);
+            if (self == nullptr || ! self->choosingFile)
                 return;
-            }
             auto& fx = self->effect();
             self->choosingFile = false;
             if (chosen)

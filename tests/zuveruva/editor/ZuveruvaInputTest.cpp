@@ -139,6 +139,80 @@ TEST_F (CrunchEditorTest, LoadFileAsksThroughTheDialogsAndAppliesTheAnswer)
     dialogs.chooserResult.deleteFile();
 }
 
+namespace
+{
+// A chooser that stays open until the test answers it, as a person takes
+// their time; cancelling it is noted, and the test may still answer it
+// afterwards (a dialog is not always closed in time).
+class HeldDialogs : public zuveruva_test::TestDialogs
+{
+public:
+    PendingDialog chooseFileToOpenAsync (const juce::String&, const juce::File&, const juce::String&,
+                                         std::function<void (bool, const juce::File&)> done) override
+    {
+        pending = std::move (done);
+        return PendingDialog ([this] { ++cancels; });
+    }
+    void answer (const juce::File& file)
+    {
+        auto done = std::exchange (pending, nullptr);
+        ASSERT_TRUE (done != nullptr);
+        done (file != juce::File(), file);
+    }
+
+    std::function<void (bool, const juce::File&)> pending;
+    int cancels = 0;
+};
+} // namespace
+
+TEST (CrunchChooserLifetime, AnAnswerAfterTheEditorAndTheEffectWentReachesNothing)
+{
+    guitest::ignoreXErrorsLikeAnApplication();
+    AnsweringMenus menus;
+    ScopedPopupMenus menuScope (menus);
+    HeldDialogs dialogs;
+    ScopedDialogs dialogScope (dialogs);
+    const auto wav = zuveruva_test::writeWav (juce::File::createTempFile (".wav"), 2, 4410, 440.0);
+
+    // Cancel, or a sound file chosen, once everything is gone.
+    for (const auto& answer : { juce::File(), wav })
+    {
+        SCOPED_TRACE (answer.getFileName());
+        auto fx = std::make_unique<SpyZuveruva>();
+        HostGestures host;
+        fx->addListener (&host);
+        std::unique_ptr<ZuveruvaEditor> editor (dynamic_cast<ZuveruvaEditor*> (fx->createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+
+        // The panel's "Load File" chooser, then the effect's own.
+        choose (menus, *editor->panel.auxPopup, 5);
+        ASSERT_TRUE (dialogs.pending != nullptr);
+        EXPECT_EQ (host.log, (Log { "begin 11" }));
+        auto panelsAnswer = std::exchange (dialogs.pending, nullptr);
+        fx->runLoadFileCommand();
+        ASSERT_TRUE (dialogs.pending != nullptr);
+
+        // Closing the editor closes its chooser and the gesture it kept open.
+        const int cancelsBefore = dialogs.cancels;
+        fx->editorBeingDeleted (editor.get());
+        editor.reset();
+        EXPECT_EQ (dialogs.cancels, cancelsBefore + 1);
+        EXPECT_EQ (host.log, (Log { "begin 11", "end 11" }));
+
+        // The effect going closes its own.
+        fx->removeListener (&host);
+        fx.reset();
+        EXPECT_EQ (dialogs.cancels, cancelsBefore + 2);
+
+        // Late answers reach nothing (AddressSanitizer watches).
+        dialogs.answer (answer);
+        dialogs.pending = std::move (panelsAnswer);
+        dialogs.answer (answer);
+        EXPECT_TRUE (dialogs.alertTitles.isEmpty());
+    }
+    wav.deleteFile();
+}
+
 TEST_F (CrunchEditorTest, ButtonsAreGesturesAndSampleLastsWhileHeld)
 {
     auto& p = panel();
