@@ -111,7 +111,8 @@ RariZuz& engineOf (MyEditor* editor)
 RariZuzComponent::RariZuzComponent (MyEditor* e)
     : juce::Component ("RariZuzComponent"),
       editor (e),
-      rariZuz (engineOf (e))
+      rariZuz (engineOf (e)),
+      shared (*e, { RariZuz::pPreset, RariZuz::pSuperSlider, RariZuz::pInterSpeed, RariZuz::pLoadSpeed })
 {
     auto& self = *this;
     gainMixFrame = frame (self, "new component");
@@ -261,8 +262,7 @@ RariZuzComponent::RariZuzComponent (MyEditor* e)
     setSize (defaultWidth, defaultHeight);
 
     // Listeners: the panel hears every control.
-    for (auto* b : { saveButton.get(), loadButton.get(), agitationButton.get(), memoryButton.get(), resetButton.get(),
-                     muteAllButton.get(), midiButton.get(), oscButton.get(), undoButton.get(), redoButton.get() })
+    for (auto* b : { saveButton.get(), loadButton.get(), agitationButton.get(), resetButton.get(), muteAllButton.get() })
         b->addListener (this);
     for (int n = 0; n < 8; ++n)
     {
@@ -278,7 +278,6 @@ RariZuzComponent::RariZuzComponent (MyEditor* e)
     }
     logoButton->addListener (this);
     documentationButton->addListener (this);
-    oscButton->setVisible (false);
 
     for (auto* s : { gainSlider.get(), mixSlider.get(), presetInterpolationSlider.get(), interpolationTimeSlider.get(),
                      amplitudeSlider.get(), feedbackSlider.get(), delaySlider.get(), frequencySlider.get(),
@@ -297,22 +296,21 @@ RariZuzComponent::RariZuzComponent (MyEditor* e)
     delayValue->syncCapable = true;
     agitationSpeedValue->syncCapable = true;
     interpolationTimeValue->syncCapable = true;
-    presets->addChangeListener (this);
-    presets->effect = &rariZuz;
-    superPreset->addChangeListener (this);
     display->addActionListener (this);
 
     logoButton->setImages (false, true, true, makerLogo, 1.0f, {}, {}, 1.0f, {}, {}, 1.0f, {});
     documentationButton->setImages (false, true, true, {}, 0.0f, {}, {}, 0.0f, {}, {}, 0.0f, {});
 
     selectedPlayerLabel->setFont (juce::Font (41.0f));
-    agitationPopup->addChangeListener (this);
     agitationPopup->addItem ("Agitation 1", new juce::Image (swatch (juce::Colours::red)));
     agitationPopup->addItem ("Agitation 2", new juce::Image (swatch (juce::Colours::yellow)));
     agitationPopup->addItem ("Agitation 3", new juce::Image (swatch (juce::Colours::green)));
     agitationPopup->setFont (getArialFont (11.0f, true));
-    midiBindPanel->setVisible (false);
-    oscConfigPanel->setVisible (false);
+    shared.attach ({ presets.get(), superPreset.get(), presetInterpolationSlider.get(), interpolationTimeSlider.get(),
+                     interpolationTimeValue.get(), memoryButton.get(), agitationPopup.get(), agitationDepthKnob.get(),
+                     agitationDepthValue.get(), agitationSpeedKnob.get(), agitationSpeedValue.get(), undoButton.get(),
+                     redoButton.get(), midiButton.get(), oscButton.get(), midiBindPanel.get(), oscConfigPanel.get() },
+                   *this, *this);
 
     initDefaultValues();
     updateParametersFromFilter();

@@ -11,7 +11,10 @@
 // the effect's changed flags and refreshes what changed, places the bars and
 // enables the selected player's controls; updateRariZuzDisplay (the 50 ms
 // tick) scrolls the sonogram and moves the preset bar's progress;
-// SetControlHighliteInfo lights the controls of a parameter.
+// SetControlHighliteInfo lights the controls of a parameter. What both
+// effect panels handle alike (preset bar, super preset, interpolation time
+// and memory, agitation pop-up, undo and redo, MIDI and OSC panels) goes
+// through SharedPanelControls.
 // Panel to effect: every control, value label, button, the display's bar
 // messages and the keys reach the effect through setParameterNotifyingHost,
 // its gestures and its preset, undo and bar operations. A selected-player
@@ -31,6 +34,7 @@
 #include "MyRariZuzDisplay.h"
 #include "OSCConfigComponent.h"
 #include "RariZuz.h"
+#include "SharedPanelControls.h"
 
 #include <memory>
 
@@ -190,6 +194,9 @@ private:
 
     // The engine behind the editor (the editor's processor).
     RariZuz& rariZuz;
+    // The preset, interpolation, agitation pop-up, undo and MIDI/OSC handling
+    // the crunch panel shares.
+    SharedPanelControls shared;
 
     juce::Image familyLogo, makerLogo, bundleName, makerMark;
 

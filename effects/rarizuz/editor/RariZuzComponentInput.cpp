@@ -1,6 +1,7 @@
 // The spectral delay panel, panel to effect: sliders and knobs, value labels,
-// the preset bar, the super slider and the agitation pop-up, buttons, the
-// display's bar messages, agitation choices and keys.
+// buttons, the display's bar messages, agitation choices and keys. The
+// preset bar, the super slider, the agitation pop-up, the memory, undo and
+// redo buttons go through the shared controls (SharedPanelControls).
 #include "RariZuzComponent.h"
 
 #include "AboutComponent.h"
@@ -152,35 +153,13 @@ void RariZuzComponent::labelAction (MyJuceLabel& label)
 }
 
 //==============================================================================
-// Change messages: value labels, preset bar, super slider, agitation pop-up
+// Change messages: the shared controls (preset bar, super slider, agitation
+// pop-up), then the value labels
 
 void RariZuzComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    auto& fx = effect();
-    if (source == superPreset.get())
-    {
-        for (int cell = 0; cell < MyJuceSuperPreset::numCells; ++cell)
-            fx.setSuperState (cell, superPreset->GetState (cell));
+    if (shared.handleChange (source))
         return;
-    }
-    if (source == presets.get())
-    {
-        const int action = presets->lastAction, slot = presets->lastSlot;
-        if (action == 4)
-            fx.StopInterpolation();
-        else if (action != 0)
-            fx.SetPreset (slot, action);
-        else
-            gestureSet (RariZuz::pPreset, (float) ((double) slot / 15.0));
-        return;
-    }
-    if (source == agitationPopup.get())
-    {
-        fx.currentAgitationGroup.store ((int) agitationPopup->getValue (true));
-        fx.setAgitationControlsChanged (true);
-        fx.updateEditor();
-        return;
-    }
     for (auto* l : { gainValue.get(), mixValue.get(), interpolationTimeValue.get(), amplitudeValue.get(),
                      feedbackValue.get(), delayValue.get(), frequencyValue.get(), lengthValue.get(), angleValue.get(),
                      panValue.get(), widthValue.get(), agitationDepthValue.get(), agitationSpeedValue.get() })
@@ -198,6 +177,8 @@ void RariZuzComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void RariZuzComponent::buttonClicked (juce::Button* b)
 {
+    if (shared.handleClick (b))
+        return;
     auto& fx = effect();
     const float state = b->getToggleState() ? 1.0f : 0.0f;
 
@@ -219,8 +200,6 @@ void RariZuzComponent::buttonClicked (juce::Button* b)
         return gestureSet (RariZuz::pGainAgit, gainAgitButton->getAgitationID());
     if (b == mixAgitButton.get())
         return gestureSet (RariZuz::pMixAgit, mixAgitButton->getAgitationID());
-    if (b == memoryButton.get())
-        return gestureSet (RariZuz::pLoadSpeed, state);
     for (int n = 0; n < 8; ++n)
     {
         if (b == selectButtons[n])
@@ -255,18 +234,6 @@ void RariZuzComponent::buttonClicked (juce::Button* b)
     if (b == logoButton.get())
     {
         (new AboutComponent())->show (&fx);
-        return;
-    }
-    if (b == undoButton.get())
-    {
-        if (b->isEnabled())
-            fx.undo();
-        return;
-    }
-    if (b == redoButton.get())
-    {
-        if (b->isEnabled())
-            fx.redo();
         return;
     }
     if (b == documentationButton.get())

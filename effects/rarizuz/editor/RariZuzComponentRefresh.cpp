@@ -61,14 +61,7 @@ void RariZuzComponent::updateParametersFromFilter()
     auto setSlider = [&] (MyJuceSlider& s, int i) { s.setValue (value (i), false, true); };
     auto setKnob = [&] (juce::Slider& s, int i) { s.setValue (value (i), juce::dontSendNotification); };
 
-    if (changed (RariZuz::pSuperSlider))
-        setSlider (*presetInterpolationSlider, RariZuz::pSuperSlider);
-    if (changed (RariZuz::pInterSpeed))
-    {
-        setSlider (*interpolationTimeSlider, RariZuz::pInterSpeed);
-        show (*interpolationTimeValue, RariZuz::pInterSpeed);
-        interpolationTimeValue->setSyncMode (fx.GetSyncMode (RariZuz::pInterSpeed));
-    }
+    shared.refreshInterpolation();
     if (changed (RariZuz::pGain))
     {
         setSlider (*gainSlider, RariZuz::pGain);
@@ -94,27 +87,7 @@ void RariZuzComponent::updateParametersFromFilter()
         setKnob (*smoothnessKnob, RariZuz::pSmoothness);
 
     // The selected agitation's knobs and labels.
-    const int a = agitationAmplitudeIndex(), s = agitationSpeedIndex();
-    if (fx.isAgitationControlsChanged() && a >= 0)
-    {
-        agitationPopup->setValue ((float) fx.currentAgitationGroup.load(), true);
-        setKnob (*agitationDepthKnob, a);
-        show (*agitationDepthValue, a);
-        setKnob (*agitationSpeedKnob, s);
-        show (*agitationSpeedValue, s);
-        agitationSpeedValue->setSyncMode (fx.GetSyncMode (s));
-    }
-    if (changed (a))
-    {
-        setKnob (*agitationDepthKnob, a);
-        show (*agitationDepthValue, a);
-    }
-    if (changed (s))
-    {
-        setKnob (*agitationSpeedKnob, s);
-        show (*agitationSpeedValue, s);
-        agitationSpeedValue->setSyncMode (fx.GetSyncMode (s));
-    }
+    shared.refreshAgitation (agitationAmplitudeIndex(), agitationSpeedIndex());
 
     // The eight players on the display, their select and mute buttons.
     selectedPlayerLabel->setText ({}, juce::dontSendNotification);
@@ -162,13 +135,7 @@ void RariZuzComponent::updateParametersFromFilter()
     else if (! anyActive && amplitudeSlider->isEnabled())
         setPlayerGroupEnabled (false);
 
-    if (changed (RariZuz::pPreset))
-    {
-        presets->setText (value (RariZuz::pPreset), fx.getUpdatePresetStatus());
-        int states[MyJucePresets::numSlots] {};
-        fx.getPresetStates (states);
-        presets->setStates (states);
-    }
+    shared.refreshPresets();
     for (int r = 0; r < 8; ++r)
     {
         const int i = conv (209 + r);
@@ -189,26 +156,7 @@ void RariZuzComponent::updateParametersFromFilter()
         resetButton->setToggleState (down, juce::dontSendNotification);
         resetButton->setState (down ? juce::Button::buttonDown : juce::Button::buttonNormal);
     }
-    for (int cell = 0; cell < MyJuceSuperPreset::numCells; ++cell)
-        superPreset->SetState (cell, fx.getSuperState (cell));
-    if (undoButton->isEnabled() != fx.canUndo())
-        undoButton->setEnabled (fx.canUndo());
-    if (redoButton->isEnabled() != fx.canRedo())
-        redoButton->setEnabled (fx.canRedo());
-    if (midiBindPanel->isVisible())
-        midiBindPanel->updateParametersFromFilter();
-    fx.RefreshHighlight (editor);
-
-    if (fx.oscHighlight.load())
-    {
-        oscButton->SetControlHighliteInfo (true, 0);
-        fx.setHighlightOSC (false);
-        juce::Component::SafePointer<RariZuzComponent> panel (this);
-        juce::Timer::callAfterDelay (2000, [panel] {
-            if (panel != nullptr)
-                panel->oscButton->SetControlHighliteInfo (false, 0);
-        });
-    }
+    shared.refreshEveryTime();
 }
 
 void RariZuzComponent::updateRariZuzDisplay()
@@ -217,7 +165,7 @@ void RariZuzComponent::updateRariZuzDisplay()
     const int n = fx.getUpdateDisplay();
     if (n != 0)
         display->buildBackground (&fx.getDisplayLine(), n);
-    presets->SetValue (fx.getAlfa());
+    shared.showInterpolationProgress();
 }
 
 long RariZuzComponent::SetControlHighliteInfo (long index, short on, short type)

@@ -100,7 +100,9 @@ juce::Image* swatch (juce::Colour c)
 }
 } // namespace
 
-ZuveruvaComponent::ZuveruvaComponent (MyEditor* e) : editor (e)
+ZuveruvaComponent::ZuveruvaComponent (MyEditor* e)
+    : editor (e),
+      shared (*e, { Zuveruva::kPreset, Zuveruva::kSuperSlider, Zuveruva::kInterSpeed, Zuveruva::kLoadSpeed })
 {
     setName ("ZuveruvaComponent");
     auto& self = *this;
@@ -249,8 +251,7 @@ ZuveruvaComponent::ZuveruvaComponent (MyEditor* e) : editor (e)
     setUpButton (*sampleButton, "Sample", "Sample", false, true);
     setUpButton (*midiButton, "Midi", "Midi", false, true);
     setUpButton (*oscButton, "OSC", "OSC", false, true);
-    for (auto* b : { memoryButton.get(), saveButton.get(), loadButton.get(), agitationButton.get(), sampleButton.get(),
-                     midiButton.get(), oscButton.get(), undoButton.get(), redoButton.get() })
+    for (auto* b : { saveButton.get(), loadButton.get(), agitationButton.get(), sampleButton.get() })
         b->addListener (this);
     const std::pair<MySelectAgitButton*, int> agitButtons[] = {
         { mixAgitButton.get(), Zuveruva::kMixAgit },           { balanceAgitButton.get(), Zuveruva::kBalanceAgit },
@@ -264,7 +265,6 @@ ZuveruvaComponent::ZuveruvaComponent (MyEditor* e) : editor (e)
         b->addListener (this);
         b->addActionListener (this);
     }
-    oscButton->setVisible (false);
     logoButton->addListener (this);
     documentationButton->addListener (this);
 
@@ -280,9 +280,6 @@ ZuveruvaComponent::ZuveruvaComponent (MyEditor* e) : editor (e)
     auxPopup->clearActive();
 
     zuveruvaView->addListener (this);
-    presets->addChangeListener (this);
-    superPreset->addChangeListener (this);
-    presets->effect = editor->getEffect();
 
     // The player: no mixer controls, no meters, loops as fractions of the file.
     auxPlayer->addActionListener (this);
@@ -291,12 +288,14 @@ ZuveruvaComponent::ZuveruvaComponent (MyEditor* e) : editor (e)
     auxPlayer->setText ({});
     auxPlayer->syncShown = true;
 
-    agitationPopup->addChangeListener (this);
     const juce::Colour swatches[] = { juce::Colours::red, juce::Colours::yellow, juce::Colours::green, juce::Colours::cornflowerblue };
     for (int k = 0; k < 4; ++k)
         agitationPopup->addItem ("Agitation " + juce::String (k + 1), swatch (swatches[k]));
-    midiBindPanel->setVisible (false);
-    oscConfigPanel->setVisible (false);
+    shared.attach ({ presets.get(), superPreset.get(), presetInterpolationSlider.get(), interpolationTimeSlider.get(),
+                     interpolationTimeValue.get(), memoryButton.get(), agitationPopup.get(), agitationDepthKnob.get(),
+                     agitationDepthValue.get(), agitationSpeedKnob.get(), agitationSpeedValue.get(), undoButton.get(),
+                     redoButton.get(), midiButton.get(), oscButton.get(), midiBindPanel.get(), oscConfigPanel.get() },
+                   *this, *this);
 
     logoButton->setImages (false, true, true, logo, 1.0f, {}, {}, 0.0f, {}, {}, 0.0f, {});
     documentationButton->setImages (false, true, true, {}, 0.0f, {}, {}, 0.0f, {}, {}, 0.0f, {});

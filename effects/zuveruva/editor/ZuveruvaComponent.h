@@ -15,7 +15,8 @@
 // Panel to effect (ZuveruvaComponentInput.cpp): every change goes through
 // the effect's setParameterNotifyingHost, a click inside one gesture; the
 // panel never sets a control from its own input, the effect's next change
-// message does.
+// message does. What both effect panels share goes through
+// SharedPanelControls.
 //
 // Threads: message thread only. The effect's display arrays, the auxiliary
 // reader's position and loop and the side-chain width are read through the
@@ -29,6 +30,7 @@
 #include "MyJuceSlider.h"
 #include "Dialogs.h"
 #include "ManualLauncher.h"
+#include "SharedPanelControls.h"
 #include "ZuveruvaParts.h"
 #include "ZuveruvaView.h"
 
@@ -148,6 +150,9 @@ private:
     void showMessageLater (const juce::String& message);
 
     MyEditor* const editor;
+    // The preset, interpolation, agitation pop-up, undo and MIDI/OSC handling
+    // the spectral delay panel shares.
+    SharedPanelControls shared;
     juce::Image padBackground;
     juce::Image familyTitle, effectTitle, logo, makerMark;
     // "Load File": the chooser while it is open, and the gesture on the

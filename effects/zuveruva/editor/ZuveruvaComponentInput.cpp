@@ -135,6 +135,8 @@ void ZuveruvaComponent::labelTextChanged (juce::Label* l)
 //==============================================================================
 void ZuveruvaComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (shared.handleChange (source))
+        return;
     auto& fx = effect();
 
     if (auto* label = dynamic_cast<MyJuceLabel*> (source))
@@ -156,30 +158,6 @@ void ZuveruvaComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
     }
 
-    if (source == superPreset.get())
-    {
-        for (int slot = 0; slot < MyJuceSuperPreset::numCells; ++slot)
-            fx.setSuperState (slot, superPreset->GetState (slot));
-        return;
-    }
-    if (source == presets.get())
-    {
-        const int action = presets->lastAction, slot = presets->lastSlot;
-        if (action == 4)
-            fx.StopInterpolation();
-        else if (action != 0)
-            fx.SetPreset (slot, action);
-        else
-            gestureSet (Zuveruva::kPreset, (float) ((double) slot / 15.0));
-        return;
-    }
-    if (source == agitationPopup.get())
-    {
-        fx.currentAgitationGroup.store (juce::jlimit (0, 3, (int) agitationPopup->getValue (true)));
-        fx.setAgitationControlsChanged (true);
-        fx.updateEditor();
-        return;
-    }
     if (source == auxPopup.get())
     {
         const float v = auxPopup->getValue (false);
@@ -241,10 +219,10 @@ void ZuveruvaComponent::chooseAuxFile()
 //==============================================================================
 void ZuveruvaComponent::buttonClicked (juce::Button* b)
 {
+    if (shared.handleClick (b))
+        return;
     auto& fx = effect();
-    if (b == memoryButton.get())
-        gestureSet (Zuveruva::kLoadSpeed, b->getToggleState() ? 1.0f : 0.0f);
-    else if (b == agitationButton.get())
+    if (b == agitationButton.get())
         gestureSet (Zuveruva::kAgitation, b->getToggleState() ? 1.0f : 0.0f);
     else if (b == saveButton.get())
     {
@@ -273,16 +251,6 @@ void ZuveruvaComponent::buttonClicked (juce::Button* b)
         gestureSet (agit->paramIndex, agit->getAgitationID());
     else if (b == logoButton.get())
         (new AboutComponent())->show (&fx, false);
-    else if (b == undoButton.get())
-    {
-        if (b->isEnabled())
-            fx.undo();
-    }
-    else if (b == redoButton.get())
-    {
-        if (b->isEnabled())
-            fx.redo();
-    }
     else if (b == documentationButton.get())
         manual.open();
 }

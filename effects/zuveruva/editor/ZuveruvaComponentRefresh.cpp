@@ -27,14 +27,7 @@ void ZuveruvaComponent::updateParametersFromFilter()
     auto setSlider = [&] (MyJuceSlider& s, int i) { s.setValue (value (i), false, false); };
     auto show = [&] (MyJuceLabel& l, int i) { l.setText (fx.getIndexedParameterText (i), false); };
 
-    if (changed (Zuveruva::kSuperSlider))
-        setSlider (*presetInterpolationSlider, Zuveruva::kSuperSlider);
-    if (changed (Zuveruva::kInterSpeed))
-    {
-        setSlider (*interpolationTimeSlider, Zuveruva::kInterSpeed);
-        show (*interpolationTimeValue, Zuveruva::kInterSpeed);
-        interpolationTimeValue->setSyncMode (fx.GetSyncMode (Zuveruva::kInterSpeed));
-    }
+    shared.refreshInterpolation();
     const std::tuple<int, MyJuceSlider*, MyJuceLabel*> pairs[] = {
         { Zuveruva::kMix, mixSlider.get(), mixValue.get() },
         { Zuveruva::kGain, gainSlider.get(), gainValue.get() },
@@ -50,26 +43,7 @@ void ZuveruvaComponent::updateParametersFromFilter()
         }
 
     const int s = selectedAgitation();
-    const int a = depthParameter (s), p = speedParameter (s);
-    auto loadDepth = [&] {
-        agitationDepthKnob->setValue (value (a), juce::dontSendNotification);
-        show (*agitationDepthValue, a);
-    };
-    auto loadSpeed = [&] {
-        agitationSpeedKnob->setValue (value (p), juce::dontSendNotification);
-        show (*agitationSpeedValue, p);
-        agitationSpeedValue->setSyncMode (fx.GetSyncMode (p));
-    };
-    if (fx.isAgitationControlsChanged())
-    {
-        agitationPopup->setValue ((float) s, true);
-        loadDepth();
-        loadSpeed();
-    }
-    if (changed (a))
-        loadDepth();
-    if (changed (p))
-        loadSpeed();
+    shared.refreshAgitation (depthParameter (s), speedParameter (s));
 
     if (changed (Zuveruva::kAmplitude))
     {
@@ -83,8 +57,6 @@ void ZuveruvaComponent::updateParametersFromFilter()
     }
     if (changed (Zuveruva::kAgitation))
         agitationButton->setToggleState (value (Zuveruva::kAgitation) > 0.5f, juce::dontSendNotification);
-    if (changed (Zuveruva::kLoadSpeed))
-        memoryButton->setToggleState (value (Zuveruva::kLoadSpeed) != 0.0f, juce::dontSendNotification);
 
     MySelectAgitButton* agitButtons[] = { frequencyAgitButton.get(), amplitudeAgitButton.get(), mixAgitButton.get(),
                                           gainAgitButton.get(), auxGainAgitButton.get(), auxDepthAgitButton.get(),
@@ -100,18 +72,9 @@ void ZuveruvaComponent::updateParametersFromFilter()
     if (changed (Zuveruva::kAuxOn))
         auxPopup->setValue (value (Zuveruva::kAuxOn), false);
 
-    agitationPopup->setValue ((float) s, true);
-
-    if (changed (Zuveruva::kPreset))
-    {
-        presets->setText (value (Zuveruva::kPreset), fx.getUpdatePresetStatus());
-        int states[MyJucePresets::numSlots] {};
-        fx.getPresetStates (states);
-        presets->setStates (states);
-    }
-    presets->SetValue (fx.getAlfa());
-    for (int slot = 0; slot < MyJuceSuperPreset::numCells; ++slot)
-        superPreset->SetState (slot, fx.getSuperState (slot));
+    shared.showSelectedAgitation();
+    shared.refreshPresets();
+    shared.showInterpolationProgress();
 
     // The effect replaces its auxiliary file on the message thread only, so
     // reading it here never races a host restoring state elsewhere.
@@ -122,24 +85,7 @@ void ZuveruvaComponent::updateParametersFromFilter()
         ++auxFileOpens;
     }
 
-    if (undoButton->isEnabled() != fx.canUndo())
-        undoButton->setEnabled (fx.canUndo());
-    if (redoButton->isEnabled() != fx.canRedo())
-        redoButton->setEnabled (fx.canRedo());
-
-    if (midiBindPanel->isVisible())
-        midiBindPanel->updateParametersFromFilter();
-
-    if (fx.oscHighlight.load())
-    {
-        oscButton->SetControlHighliteInfo (true, 0);
-        fx.setHighlightOSC (false);
-        juce::Component::SafePointer<ZuveruvaComponent> self (this);
-        juce::Timer::callAfterDelay (2000, [self] {
-            if (self != nullptr)
-                self->oscButton->SetControlHighliteInfo (false, 0);
-        });
-    }
+    shared.refreshEveryTime();
 }
 
 void ZuveruvaComponent::updateZuveruvaView()

@@ -384,3 +384,24 @@ TEST_F (DelayEditorTest, MouseGesturesOnTheWidgetsReachTheEngine)
     guitest::release (*p.muteButtons[3], 5, 5);
     EXPECT_TRUE (gestureSet (fx->takeLog(), 83, 1.0f));
 }
+
+TEST_F (DelayEditorTest, AgitationChoiceStaysWithinTheThreeAgitations)
+{
+    fx->setQuietly (RariZuz::pAgitation3Ampl, 0.7f);
+    open();
+    auto& p = panel();
+    const std::pair<float, int> cases[] = { { 1.0f, 1 }, { 2.0f, 2 }, { 3.0f, 2 }, { 9.0f, 2 }, { -1.0f, 0 }, { 5.0f, 2 } };
+    for (const auto& [chosen, agitation] : cases)
+    {
+        p.agitationPopup->setValue (chosen, true);
+        p.changeListenerCallback (p.agitationPopup.get());
+        EXPECT_EQ (fx->currentAgitationGroup.load(), agitation) << chosen;
+        refresh();
+        EXPECT_EQ (p.agitationPopup->getSelected(), agitation) << chosen;
+    }
+
+    // The knobs stand for the last agitation's parameters and reach them.
+    EXPECT_FLOAT_EQ ((float) p.agitationDepthKnob->getValue(), 0.7f);
+    p.agitationDepthKnob->setValue (0.25, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (fx->getIndexedParameter (RariZuz::pAgitation3Ampl), 0.25f);
+}

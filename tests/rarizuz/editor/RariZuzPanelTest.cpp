@@ -279,3 +279,31 @@ TEST_F (DelayEditorTest, TheMidiLearnPanelIsRefreshedOnlyWhileItShows)
     EXPECT_EQ (p.midiBindPanel->parameterValue->getText(), fx->getCurrentParameterName());
     fx->setMidiBind (false);
 }
+
+TEST_F (DelayEditorTest, MemoryButtonFollowsItsParameter)
+{
+    open();
+    auto memory = [&] { return panel().memoryButton.get(); };
+    const struct
+    {
+        const char* how;
+        std::function<void()> change;
+        bool on;
+    } steps[] = {
+        { "a click", [&] {
+              memory()->setToggleState (true, juce::dontSendNotification);
+              panel().buttonClicked (memory());
+          }, true },
+        { "undo", [&] { ASSERT_TRUE (fx->undo()); }, false },
+        { "redo", [&] { ASSERT_TRUE (fx->redo()); }, true },
+        { "the host", [&] { fx->getParameters()[RariZuz::pLoadSpeed]->setValue (0.0f); }, false },
+        { "MIDI or OSC", [&] { fx->setParameterNotifyingHost (RariZuz::pLoadSpeed, 1.0f); }, true },
+        { "a new editor", [&] { editor.reset(); open(); }, true },
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        refresh();
+        EXPECT_EQ (memory()->getToggleState(), step.on) << step.how;
+    }
+}

@@ -382,3 +382,33 @@ TEST_F (CrunchEditorTest, OscIdentifyHighlightClearsLaterEvenWithoutThePanel)
     guitest::pumpMessages (2200);
     SUCCEED();
 }
+
+TEST_F (CrunchEditorTest, MemoryButtonFollowsItsParameter)
+{
+    auto memory = [&] { return panel().memoryButton.get(); };
+    const struct
+    {
+        const char* how;
+        std::function<void()> change;
+        bool on;
+    } steps[] = {
+        { "a click", [&] {
+              press (*memory(), 5, 5);
+              release (*memory(), 5, 5);
+          }, true },
+        { "undo", [&] { ASSERT_TRUE (fx.undo()); }, false },
+        { "redo", [&] { ASSERT_TRUE (fx.redo()); }, true },
+        { "the host", [&] { fx.getParameters()[Zuveruva::kLoadSpeed]->setValue (0.0f); }, false },
+        { "MIDI or OSC", [&] { fx.setParameterNotifyingHost (Zuveruva::kLoadSpeed, 1.0f); }, true },
+        { "a new editor", [&] {
+              closeEditor();
+              editor.reset (dynamic_cast<ZuveruvaEditor*> (fx.createEditorIfNeeded()));
+          }, true },
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        panel().updateParametersFromFilter();
+        EXPECT_EQ (memory()->getToggleState(), step.on) << step.how;
+    }
+}

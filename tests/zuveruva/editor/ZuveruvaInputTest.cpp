@@ -340,3 +340,22 @@ TEST_F (CrunchEditorTest, ValueLabelDragStepsInOrderInsideOneGesture)
     EXPECT_NE (log[1], log[2]);
     EXPECT_EQ (log[1], log[3]);  // up, up, down: back to the first step
 }
+
+TEST_F (CrunchEditorTest, AgitationChoiceStaysWithinTheFourAgitations)
+{
+    auto& p = panel();
+    const std::pair<float, int> cases[] = { { 1.0f, 1 }, { 3.0f, 3 }, { 4.0f, 3 }, { 9.0f, 3 }, { -1.0f, 0 }, { 5.0f, 3 } };
+    for (const auto& [chosen, agitation] : cases)
+    {
+        p.agitationPopup->setValue (chosen, true);
+        p.changeListenerCallback (p.agitationPopup.get());
+        EXPECT_EQ (fx.currentAgitationGroup.load(), agitation) << chosen;
+        p.updateParametersFromFilter();
+        EXPECT_EQ (p.agitationPopup->getSelected(), agitation) << chosen;
+    }
+
+    // The knobs stand for the last agitation's parameters and reach them.
+    EXPECT_FLOAT_EQ ((float) p.agitationDepthKnob->getValue(), fx.getIndexedParameter (Zuveruva::kAgitation4Ampl));
+    p.agitationDepthKnob->setValue (0.25, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (fx.getIndexedParameter (Zuveruva::kAgitation4Ampl), 0.25f);
+}
