@@ -46,7 +46,7 @@ AudioFilterStreamer::AudioFilterStreamer (MyEffect* effect, void*)
 AudioFilterStreamer::~AudioFilterStreamer()
 {
     if (audioReader != nullptr)
-        audioReader->stopThread (400);
+        audioReader->stopThread (-1);  // never a forced kill (see ~MyAudioReader)
     audioDeviceStopped();
     if (filter->getPlayHead() == this)
         filter->setPlayHead (nullptr);

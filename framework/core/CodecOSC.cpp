@@ -32,7 +32,8 @@ public:
         // An empty datagram wakes the thread from its wait at once.
         juce::DatagramSocket waker (false);
         waker.write (loopback, in.getBoundPort(), "", 0);
-        stopThread (2000);
+        // Never a forced kill: the gate would be freed under a thread still in it.
+        stopThread (-1);
     }
 
 private:

@@ -164,7 +164,9 @@ MyAudioReader::MyAudioReader (juce::File file, bool multi, int srQuality)
 
 MyAudioReader::~MyAudioReader()
 {
-    stopThread (400);
+    // Never a forced kill: the object would be freed under a thread still in
+    // it. The loop looks at threadShouldExit at least every 50 ms.
+    stopThread (-1);
 }
 
 void MyAudioReader::buildKernel()

@@ -45,7 +45,8 @@ MyAudioWriter::~MyAudioWriter()
 {
     if (recording.load())
         stopRecord();
-    stopThread (1000);
+    // Never a forced kill: the object would be freed under a thread still in it.
+    stopThread (-1);
     const juce::ScopedLock sl (writerLock);
     closeWriter();
 }
