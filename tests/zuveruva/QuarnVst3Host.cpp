@@ -223,7 +223,7 @@ void setProcessing (juce::AudioPluginInstance& plugin, bool on)
         Steinberg::Vst::IComponent* component = nullptr;
     } visitor;
     plugin.getExtensions (visitor);
-    auto* component = reinterpret_cast<Steinberg::FUnknown*> (visitor.component);
+    Steinberg::FUnknown* component = visitor.component;
     ASSERT_NE (component, nullptr);
     const Steinberg::TUID iid = INLINE_UID (0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
     Steinberg::Vst::IAudioProcessor* processor = nullptr;

@@ -63,6 +63,10 @@ public:
     // Hosts list and automate every parameter.
     bool isIndexedParameterAutomatable (int i) override;
 
+    // The processor last made on the calling thread, if any, forgotten by
+    // this call: the LV2 entry finds the processor JUCE's instance made.
+    static QuarnProcessor* takeMadeOnThisThread() noexcept;
+
 private:
     // Whether the wrapper's host reads every value itself when it loads the
     // plug-in and after a state restore (VST3; LV2 hosts are told them).
