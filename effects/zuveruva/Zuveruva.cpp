@@ -40,9 +40,12 @@ const char* const parameterNames[Zuveruva::numParameters] = {
     "Agitation 3 Speed", "Agitation 4 Speed", "Sync"
 };
 
+// The values a new effect runs (its first program): what hosts show as the
+// default and put back on a reset, so a reset changes neither the sound nor
+// the latency. A reset preset keeps its own Bands (0.5) and Loop End (1.0).
 const float parameterDefaults[Zuveruva::numParameters] = {
-    0.0f, 0.0f, 0.06666667f, 0.0f, 0.5f, 0.02f, 0.02f, 1.0f, 0.8f, 1.0f, 0.0f, 0.0f, 0.8f, 1.0f,
-    0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+    0.0f, 0.0f, 0.06666667f, 0.0f, 5.0f / 11.0f, 0.02f, 0.02f, 1.0f, 0.8f, 1.0f, 0.0f, 0.0f, 0.8f, 1.0f,
+    0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f
 };
 
@@ -288,6 +291,11 @@ void Zuveruva::releaseResources()
     hostPlaying.store (false);
 }
 
+void Zuveruva::reset()
+{
+    ResetProcess();
+}
+
 //==============================================================================
 // Processing control
 
@@ -347,6 +355,11 @@ void Zuveruva::resetBuffersLocked()
         std::fill (a, a + workArraySize, 0.0f);
     for (int k = 0; k < workArraySize; ++k)
         displaySpectrum[(size_t) k].store (0.0f, std::memory_order_relaxed);
+    // The transforms' phases are running state too: without this the first
+    // frames after a reset would follow the phases the last render left.
+    for (auto* t : { analysisL.get(), analysisR.get(), auxAnalysisL.get(), auxAnalysisR.get(),
+                     synthesisL.get(), synthesisR.get() })
+        t->resetRunningState();
     auxSourceSeen = -1;
 }
 

@@ -121,6 +121,13 @@ public:
     // Library operations
     void prepareToPlay (double sampleRate, int maximumBlock) override;
     void releaseResources() override;
+    // Forgets everything the blocks so far left behind (rings, smoothing,
+    // transform phases), as ResetProcess does: the next block starts the
+    // frame grid afresh, so the same input and settings render the same
+    // output, delayed by exactly the latency. Hosts call it when they stop
+    // processing (and the plug-in layer on an LV2 activation); any thread
+    // but the audio thread (takes the callback lock).
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using MyEffect::processBlock;
     juce::AudioProcessorEditor* createEditor() override;

@@ -82,10 +82,15 @@ bool FFTUtils::setSize (int64_t M)
         window[static_cast<std::size_t> (i)] = static_cast<float> (w);
     }
 
-    std::fill (phases.begin(), phases.begin() + N, 0.0f);
-    std::fill (phaseAccumulator.begin(), phaseAccumulator.begin() + N, 0.0);
-    firstFrame = true;
+    resetRunningState();
     return true;
+}
+
+void FFTUtils::resetRunningState() noexcept
+{
+    std::fill (phases.begin(), phases.begin() + fftSize, 0.0f);
+    std::fill (phaseAccumulator.begin(), phaseAccumulator.begin() + fftSize, 0.0);
+    firstFrame = true;
 }
 
 void FFTUtils::applyWindow (float* data) const noexcept

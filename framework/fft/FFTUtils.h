@@ -30,6 +30,13 @@ public:
     // cannot be made.
     bool setSize (int64_t M);
 
+    // Forgets the frames seen so far, as a size change does, without
+    // touching the size or any memory: the phases and the running synthesis
+    // phases go to 0 and firstFrame is set, so the next frames are analysed
+    // and resynthesised as the first after setSize. Owner's audio side only
+    // (or while its processing is held); no allocation.
+    void resetRunningState() noexcept;
+
     // Windows data (N samples), transforms it in place (data keeps the packed
     // spectrum) and fills the real and imaginary parts, amplitudes, phases
     // and frequences of the N/2 bins. Bin 0 pairs DC (real) with Nyquist

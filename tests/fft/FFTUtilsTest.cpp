@@ -266,6 +266,42 @@ TEST_P (FFTUtilsTest, SynthesisAfterSetSizeStartsFromZeroPhases)
     }
 }
 
+// After resetRunningState a transform analyses and resynthesises a run of
+// frames exactly as a fresh one of the same size does, whatever frames it saw
+// before, and allocates nothing doing so.
+TEST_P (FFTUtilsTest, ResetRunningStateForgetsTheFramesSeenBefore)
+{
+    constexpr int64_t N = 256;
+    auto runFrames = [] (FFTUtils& analysis, FFTUtils& synthesis, int64_t firstHop) {
+        std::vector<float> out;
+        for (int64_t f = 0; f < 6; ++f)
+        {
+            auto frame = cosineFrame (N, 10.3, (firstHop + f) * N / 4);
+            analysis.analyse (frame.data());
+            synthesis.setAmplitudes (analysis.getAmplitudes (nullptr));
+            synthesis.setFrequences (analysis.getFrequences (nullptr));
+            synthesis.setPhases (analysis.getPhases (nullptr));
+            synthesis.synthesis (frame.data());
+            out.insert (out.end(), frame.begin(), frame.end());
+        }
+        return out;
+    };
+    FFTUtils freshAnalysis (N), freshSynthesis (N), usedAnalysis (N), usedSynthesis (N);
+    for (auto* t : { &freshAnalysis, &freshSynthesis, &usedAnalysis, &usedSynthesis })
+        ASSERT_TRUE (t->setSize (8));
+    const auto expected = runFrames (freshAnalysis, freshSynthesis, 0);
+
+    runFrames (usedAnalysis, usedSynthesis, 17);
+    {
+        const AllocationCounter count;
+        usedAnalysis.resetRunningState();
+        usedSynthesis.resetRunningState();
+        EXPECT_EQ (count.allocations(), 0u);
+    }
+    EXPECT_TRUE (usedSynthesis.firstFrame.load());
+    EXPECT_EQ (runFrames (usedAnalysis, usedSynthesis, 0), expected);
+}
+
 TEST_P (FFTUtilsTest, GettersAndSettersCopyExactlyHalfAFrame)
 {
     FFTUtils fft (1024);

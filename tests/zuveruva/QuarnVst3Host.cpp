@@ -8,6 +8,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -206,6 +209,169 @@ TEST (QuarnVst3Host, ParametersRenderingAutomationAndStateThroughTheHost)
 
     plugin->releaseResources();
     restored->releaseResources();
+}
+
+// What a host does when it stops processing and starts again (between two
+// exports of a session, or when its transport stops): the plug-in's own
+// processor interface switched off and on, the whole plug-in released and
+// prepared, or both (the host instance's reset).
+void setProcessing (juce::AudioPluginInstance& plugin, bool on)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin.getExtensions (visitor);
+    Steinberg::FUnknown* component = visitor.component;
+    ASSERT_NE (component, nullptr);
+    const Steinberg::TUID iid = INLINE_UID (0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D);
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    ASSERT_EQ (component->queryInterface (iid, reinterpret_cast<void**> (&processor)), Steinberg::kResultOk);
+    EXPECT_EQ (processor->setProcessing (on ? 1 : 0), Steinberg::kResultOk);
+    processor->release();
+}
+
+struct HostStop
+{
+    const char* name;
+    std::function<void (juce::AudioPluginInstance&)> stopAndStart;
+};
+const HostStop hostStops[] = {
+    { "processing off and on", [] (juce::AudioPluginInstance& p) { setProcessing (p, false); setProcessing (p, true); } },
+    { "released and prepared", [] (juce::AudioPluginInstance& p) { p.releaseResources(); p.prepareToPlay (sampleRate, block); } },
+    { "reset by the host", [] (juce::AudioPluginInstance& p) { p.reset(); } },
+};
+
+double rmsOfDifference (const std::vector<Signal>& a, const std::vector<Signal>& b)
+{
+    double sum = 0.0;
+    size_t count = 0;
+    for (int c = 0; c < 2; ++c)
+        for (size_t t = 0; t < a[(size_t) c].size(); ++t)
+        {
+            const double d = (double) a[(size_t) c][t] - b[(size_t) c][t];
+            sum += d * d;
+            ++count;
+        }
+    return std::sqrt (sum / (double) count);
+}
+
+// Three renders of one input with the same settings, the host stopping and
+// starting processing between them (three exports of a session): the same
+// output to the bit. The smoothing carries a spectrum from frame to frame,
+// the transforms carry their phases and the rings the frame grid; all of it
+// starts afresh when the host starts again.
+TEST (QuarnVst3Host, RendersAfterTheHostStopsAndStartsAreTheSame)
+{
+    const int length = 3 * (int) sampleRate / block * block;
+    std::vector<Signal> in { sine (length, 440.0, 0.3f), noise (length, 31, 0.2f) };
+    for (size_t t = 0; t < in[0].size(); ++t)
+        in[0][t] += in[1][t] * 0.5f;
+
+    for (const auto& stop : hostStops)
+    {
+        SCOPED_TRACE (stop.name);
+        auto plugin = loadPlugin();
+        ASSERT_NE (plugin, nullptr);
+        plugin->getParameters()[Zuveruva::kAmplitude]->setValue (0.6f);
+        plugin->getParameters()[Zuveruva::kFrequency]->setValue (0.4f);
+        const auto first = renderPlugin (*plugin, in);
+        EXPECT_GT (rms (first[0], 4096), 0.01);
+        for (int run = 2; run <= 3; ++run)
+        {
+            stop.stopAndStart (*plugin);
+            const auto again = renderPlugin (*plugin, in);
+            EXPECT_EQ (rmsOfDifference (first, again), 0.0) << "render " << run;
+            EXPECT_TRUE (first == again) << "render " << run;
+        }
+        plugin->releaseResources();
+    }
+}
+
+// An impulse comes out exactly the reported latency (frame size - 1) later,
+// at small and large host blocks, in a fresh instance, after the host stops
+// and starts, in an instance given the saved state (a session reloaded) and
+// in the running one given it again. Mix 0 makes the effect a pure delay.
+TEST (QuarnVst3Host, AnImpulseComesOutExactlyAtTheReportedLatency)
+{
+    for (int hostBlock : { 32, 64, 1000, 8192 })
+    {
+        SCOPED_TRACE (testing::Message() << "block " << hostBlock);
+        auto impulseDelay = [hostBlock] (juce::AudioPluginInstance& plugin, int at) {
+            const int length = (at + 3 * 8192) / hostBlock * hostBlock + hostBlock;
+            juce::AudioBuffer<float> buffer (juce::jmax (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), hostBlock);
+            juce::MidiBuffer midi;
+            int found = -1, peaks = 0;
+            for (int offset = 0; offset < length; offset += hostBlock)
+            {
+                buffer.clear();
+                if (at >= offset && at < offset + hostBlock)
+                    for (int c = 0; c < 2; ++c)
+                        buffer.setSample (c, at - offset, 1.0f);
+                plugin.processBlock (buffer, midi);
+                for (int i = 0; i < hostBlock; ++i)
+                    if (std::abs (buffer.getSample (0, i)) > 1.0e-3f)
+                    {
+                        ++peaks;
+                        if (found < 0)
+                            found = offset + i;
+                        EXPECT_NEAR (buffer.getSample (0, i), 1.0f, 1.0e-5f);
+                    }
+            }
+            EXPECT_EQ (peaks, 1);
+            return found < 0 ? -1 : found - at;
+        };
+
+        auto plugin = loadPlugin (sampleRate, hostBlock);
+        ASSERT_NE (plugin, nullptr);
+        plugin->getParameters()[Zuveruva::kMix]->setValue (0.0f);
+        plugin->getParameters()[Zuveruva::kBands]->setValue (0.8f); // N = 2048
+        ASSERT_TRUE (waitForLatency (*plugin, 2047));
+        // Impulses off the block and frame grids, three hops or more after a
+        // start (where four frames overlap).
+        EXPECT_EQ (impulseDelay (*plugin, 12345), 2047);
+        setProcessing (*plugin, false);
+        setProcessing (*plugin, true);
+        EXPECT_EQ (impulseDelay (*plugin, 3001), 2047);
+
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        auto reloaded = loadPlugin (sampleRate, hostBlock);
+        ASSERT_NE (reloaded, nullptr);
+        reloaded->setStateInformation (state.getData(), (int) state.getSize());
+        ASSERT_TRUE (waitForLatency (*reloaded, 2047));
+        EXPECT_EQ (reloaded->getLatencySamples(), 2047);
+        EXPECT_EQ (impulseDelay (*reloaded, 5003), 2047);
+
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        pumpMessages (200);
+        EXPECT_EQ (plugin->getLatencySamples(), 2047);
+        EXPECT_EQ (impulseDelay (*plugin, 4321), 2047);
+        plugin->releaseResources();
+        reloaded->releaseResources();
+    }
+}
+
+// The default a host shows and puts back on a reset is the value a new
+// instance runs, for every parameter: a reset changes neither the sound nor
+// the latency.
+TEST (QuarnVst3Host, EveryDeclaredDefaultIsTheValueOfANewInstance)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto& params = plugin->getParameters();
+    ASSERT_GE (params.size(), 37);
+    for (int i = 0; i < 37; ++i)
+        EXPECT_FLOAT_EQ (params[i]->getDefaultValue(), params[i]->getValue()) << names[i];
+
+    // The host resets Bands: the latency stays.
+    const int latency = plugin->getLatencySamples();
+    EXPECT_EQ (latency, 127);
+    params[Zuveruva::kBands]->setValue (params[Zuveruva::kBands]->getDefaultValue());
+    pumpMessages (200);
+    EXPECT_EQ (plugin->getLatencySamples(), latency);
+    plugin->releaseResources();
 }
 
 // Every parameter through the host's parameter interface, as a host's

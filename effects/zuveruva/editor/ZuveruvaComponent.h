@@ -146,6 +146,10 @@ private:
     // The parameter of a slider (the pad gives 5), -1 for none.
     int parameterOfSlider (const juce::Slider* slider) const;
     void gestureSet (int index, float value);
+    // Shows the source an "Aux On" value of the effect selects, whatever set
+    // it: the editor's items (0, 0.25, 0.5) and the effect's own values (1/3,
+    // 2/3, as hosts and programs set them) alike.
+    void showAuxSource (float auxOn);
     void chooseAuxFile();
     void showMessageLater (const juce::String& message);
 

@@ -212,7 +212,7 @@ void ZuveruvaComponent::chooseAuxFile()
             }
             fx.endParameterChangeGesture (Zuveruva::kAuxOn);
             // The pop-up shows the source in force again (a cancelled choice left "Load File" on it).
-            self->auxPopup->setValue (fx.getIndexedParameter (Zuveruva::kAuxOn), false);
+            self->showAuxSource (fx.getIndexedParameter (Zuveruva::kAuxOn));
         });
 }
 

@@ -70,7 +70,7 @@ void ZuveruvaComponent::updateParametersFromFilter()
     if (changed (Zuveruva::kBands))
         bandsPopup->setValue (value (Zuveruva::kBands), false);
     if (changed (Zuveruva::kAuxOn))
-        auxPopup->setValue (value (Zuveruva::kAuxOn), false);
+        showAuxSource (value (Zuveruva::kAuxOn));
 
     shared.showSelectedAgitation();
     shared.refreshPresets();
@@ -156,4 +156,10 @@ int ZuveruvaComponent::getControlParameterIndex (juce::Component& c)
         if (control == &c)
             return index;
     return -1;
+}
+
+void ZuveruvaComponent::showAuxSource (float auxOn)
+{
+    // The pop-up's first three items are the sources, in the effect's order.
+    auxPopup->setValue ((float) Zuveruva::auxSourceForValue (auxOn), true);
 }

@@ -1,8 +1,9 @@
 # Completes the bundle description JUCE's LV2 helper writes (dsp.ttl in the
 # bundle folder BUNDLE): the inputs of the "SideChain" bus are marked as a
-# side chain, so hosts offer side-chain routing for them, and the
-# maintainer's e-mail becomes a mailto: address. Run after the helper, on
-# every build of the LV2 target; running it twice changes nothing.
+# side chain, so hosts offer side-chain routing for them, the maintainer's
+# e-mail becomes a mailto: address and control labels lose trailing blanks.
+# Run after the helper, on every build of the LV2 target; running it twice
+# changes nothing.
 set(ttl "${BUNDLE}/dsp.ttl")
 if(NOT EXISTS "${ttl}")
     message(FATAL_ERROR "no bundle description at ${ttl}")
@@ -25,5 +26,9 @@ if(NOT text MATCHES "lv2:isSideChain")
 endif()
 
 string(REGEX REPLACE "foaf:mbox <([^:>]+@[^>]+)>" "foaf:mbox <mailto:\\1>" text "${text}")
+
+# Controls are labelled by their names without the blanks some names end with
+# ("Sample    ").
+string(REGEX REPLACE "(a lv2:Parameter ;\n\trdfs:label \"[^\"]*[^\" ]) +\"" "\\1\"" text "${text}")
 
 file(WRITE "${ttl}" "${text}")

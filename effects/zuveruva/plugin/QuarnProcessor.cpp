@@ -2,8 +2,21 @@
 
 #include "ZuveruvaEditor.h"
 
+#include <utility>
+
+namespace
+{
+thread_local QuarnProcessor* madeOnThisThread = nullptr;
+}
+
+QuarnProcessor* QuarnProcessor::takeMadeOnThisThread() noexcept
+{
+    return std::exchange (madeOnThisThread, nullptr);
+}
+
 QuarnProcessor::QuarnProcessor()
 {
+    madeOnThisThread = this;
     setHostNotification (false);
     // JUCE's VST3 controller reads every value when it connects.
     if (readsValuesItself())
@@ -12,6 +25,8 @@ QuarnProcessor::QuarnProcessor()
 
 QuarnProcessor::~QuarnProcessor()
 {
+    if (madeOnThisThread == this)
+        madeOnThisThread = nullptr;
     stopThreads();
 }
 

@@ -7,6 +7,11 @@
 //   host's block size once and then processes the block, which it cuts into
 //   pieces of at most 1024 frames over the host's memory (no allocation). A
 //   host bypass runs the same path with the wet part forced to 0.
+// - Starts: whenever the host starts processing afresh (JUCE's VST3 wrapper
+//   calls reset() when processing stops, prepareToPlay on activation; the
+//   LV2 entry, QuarnLv2Entry.cpp, calls reset() on the host's activate())
+//   the effect forgets what earlier blocks left, so the same input and
+//   settings render the same output, delayed by exactly the latency.
 // - State: the host saves and restores the current-program chunk; restoring
 //   applies that program to the live effect.
 // - Parameters: the effect's 37 indexed parameters, all automatable, with
@@ -62,6 +67,10 @@ public:
 
     // Hosts list and automate every parameter.
     bool isIndexedParameterAutomatable (int i) override;
+
+    // The processor last made on the calling thread, if any, forgotten by
+    // this call: the LV2 entry finds the processor JUCE's instance made.
+    static QuarnProcessor* takeMadeOnThisThread() noexcept;
 
 private:
     // Whether the wrapper's host reads every value itself when it loads the

@@ -283,6 +283,32 @@ TEST_F (CrunchEditorTest, SourcePopupOffersWhatTheEffectCanUse)
     EXPECT_EQ (offered()[1], false);
 }
 
+// The pop-up names the source in force whatever chose it: the host's three
+// choices (the effect's values 0, 1/3 and 2/3) and the panel's own items.
+TEST_F (CrunchEditorTest, SourcePopupShowsTheSourceWhateverSetIt)
+{
+    auto& p = panel();
+    auto* auxOn = fx.getParameters()[Zuveruva::kAuxOn];
+    const struct
+    {
+        float value;
+        bool fromHost;
+        const char* text;
+    } rows[] = {
+        { 1.0f, true, "Side-Chain" }, { 0.5f, true, "File" }, { 0.0f, true, "No Aux" },
+        { 0.5f, false, "Side-Chain" }, { 0.25f, false, "File" }, { 0.0f, false, "No Aux" },
+    };
+    for (const auto& r : rows)
+    {
+        if (r.fromHost)
+            auxOn->setValueNotifyingHost (r.value);
+        else
+            fx.setIndexedParameter (Zuveruva::kAuxOn, r.value);
+        p.updateParametersFromFilter();
+        EXPECT_EQ (p.auxPopup->getText(), r.text) << r.value << (r.fromHost ? " from the host" : " from the panel");
+    }
+}
+
 TEST_F (CrunchEditorTest, ANewAuxiliaryFileOpensOnceInThePlayer)
 {
     using namespace zuveruva_test;
