@@ -199,6 +199,8 @@ public:
     // sanitizer builds) the base destructor aborts with a message when the
     // threads ran and were not stopped by the class the timer last saw.
     void stopThreads();
+    // Whether this build compiles that check in (false in release builds).
+    static bool checksThreadLifetime() noexcept;
     // Called at the end of every tick of the 50 ms timer, after the editor's
     // refresh, so that whoever shows the effect (the application's window)
     // refreshes on the same clock instead of a timer of its own. Message
