@@ -135,7 +135,7 @@ float RariZuz::getIndexedDefaultValue (int i)
     if (inFamily (i, pAmplitude))
         return parsed (AmplitudeStrToFloat, "-6", 0.0f);
     if (inFamily (i, pDelay))
-        return parsed (DelayStrToFloat, "1.0", 0.0f);
+        return std::sqrt (0.1f);  // a tenth of the line (1 s at 44.1 kHz) at any rate
     if (inFamily (i, pFrequency))
         return parsed (FreqStrToFloat, "500", 0.0f);
     if (inFamily (i, pLength))
