@@ -614,6 +614,20 @@ void RariZuz::deactivateBar (int k)
     editBar (k, [] (BarFreq& b) { b.active = false; });
 }
 
+void RariZuz::restoreParameter (int i, float v)
+{
+    if (! inFamily (i, pActive) || ! (v > 0.5f) || bars.read (i - pActive).active)
+    {
+        MyEffect::restoreParameter (i, v);
+        return;
+    }
+    const int k = i - pActive;
+    editBar (k, [] (BarFreq& b) { b.active = true; });
+    selectedBar.store (k);
+    initAllParameterChanged (true);
+    updateEditor();
+}
+
 void RariZuz::selectLowestActiveBar()
 {
     for (int k = 0; k < kRariZuzNumBars; ++k)

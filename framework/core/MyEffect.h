@@ -730,6 +730,11 @@ protected:
     // Serialises the interpolation and agitation step between the agitator
     // thread and the audio thread (offline rendering only).
     std::mutex agitationStepLock;
+    // Sets parameter i to a value undo or redo brings back (inside the
+    // host gesture, message thread). setIndexedParameter by default; an
+    // engine whose setter builds something afresh brings back what was
+    // there instead.
+    virtual void restoreParameter (int i, float v);
 
 private:
     void restoreUndoEntry (const UndoEntry& entry);
