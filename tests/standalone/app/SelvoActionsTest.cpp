@@ -334,7 +334,8 @@ TEST_F (SelvoActionsTest, MenusFollowTheFileAndTheRecentList)
     w.menuItemSelected (150, 0); // no such recent file
     w.menuItemSelected (99, 0);
     w.menuItemSelected (99, 1);
-    EXPECT_EQ (dialogs.alerts.size(), 1);
+    EXPECT_EQ (dialogs.alerts.size(), 0);  // nothing more was shown
+    EXPECT_EQ (dialogs.informations.size(), 1);
 }
 
 TEST_F (SelvoActionsTest, ResetCurrentStateWorksWithAndWithoutAFile)
