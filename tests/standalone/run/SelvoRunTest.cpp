@@ -530,7 +530,13 @@ TEST_F (SelvoRun, WithoutAnyAudioServerItWarnsAndQuitsWhenAsked)
     // The warning, then the Options dialog to choose a device, then the window.
     const auto warning = waitForWindow (app, "Audio device", startTimeout);
     ASSERT_NE (warning, 0u) << "no warning";
-    snapshot (display.grab (warning), "selvo-no-device-warning");
+    // Once painted: the box looks like the application's other boxes.
+    juce::Image warningImage;
+    waitUntil (std::chrono::seconds (10), [&] {
+        warningImage = display.grab (warning);
+        return warningImage.isValid() && warningImage.getPixelAt (warningImage.getWidth() / 2, 5) != juce::Colours::black;
+    });
+    snapshot (warningImage, "selvo-no-device-warning");
     display.close (warning);
 
     const auto options = waitForWindow (app, "Options", stepTimeout);
