@@ -48,6 +48,14 @@ target_compile_definitions(vokt_juce PRIVATE
     JUCE_USE_FLAC=1
     JUCE_USE_OGGVORBIS=1)
 
+# JUCE's JACK device names its client after JUCE_JACK_CLIENT_NAME, read only
+# in the audio devices' translation unit: the application shows up in a
+# patchbay as itself ("Vokt Selvo:out_1" ...), and its own ports are left out
+# of the device lists under that name. The plug-in never opens a JACK device.
+set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+    TARGET_DIRECTORY vokt_juce
+    APPEND PROPERTY COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Vokt Selvo\"")
+
 # Hand the computed include directories and definitions (module paths,
 # JUCE_MODULE_AVAILABLE_* flags, the settings above) to every user.
 target_include_directories(vokt_juce INTERFACE

@@ -225,6 +225,10 @@ private:
     void setActive (int k, float v);
     void setMute (int k, float v);
     void deactivateBar (int k);
+    // Undo of a player's switch-off (or redo of its switch-on) brings its
+    // bar back as it was when switched off: a switch-off keeps the bar's
+    // geometry and values, where switching a player on makes a new bar.
+    void restoreParameter (int i, float v) override;
     void selectLowestActiveBar();
     // Applies the twelve blended values of a preset recall or super-slider move.
     void setAllParameter (const float* set);

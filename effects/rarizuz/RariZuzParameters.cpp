@@ -135,7 +135,7 @@ float RariZuz::getIndexedDefaultValue (int i)
     if (inFamily (i, pAmplitude))
         return parsed (AmplitudeStrToFloat, "-6", 0.0f);
     if (inFamily (i, pDelay))
-        return parsed (DelayStrToFloat, "1.0", 0.0f);
+        return std::sqrt (0.1f);  // a tenth of the line (1 s at 44.1 kHz) at any rate
     if (inFamily (i, pFrequency))
         return parsed (FreqStrToFloat, "500", 0.0f);
     if (inFamily (i, pLength))
@@ -612,6 +612,20 @@ void RariZuz::setMute (int k, float v)
 void RariZuz::deactivateBar (int k)
 {
     editBar (k, [] (BarFreq& b) { b.active = false; });
+}
+
+void RariZuz::restoreParameter (int i, float v)
+{
+    if (! inFamily (i, pActive) || ! (v > 0.5f) || bars.read (i - pActive).active)
+    {
+        MyEffect::restoreParameter (i, v);
+        return;
+    }
+    const int k = i - pActive;
+    editBar (k, [] (BarFreq& b) { b.active = true; });
+    selectedBar.store (k);
+    initAllParameterChanged (true);
+    updateEditor();
 }
 
 void RariZuz::selectLowestActiveBar()

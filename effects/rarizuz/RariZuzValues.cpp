@@ -112,6 +112,13 @@ float halfSampleRate() noexcept
 }
 } // namespace
 
+float DelayLineSeconds() noexcept
+{
+    // The line holds the frames of 10 s at 44.1 kHz, whatever the rate.
+    const float rate = fSampleRate.load (std::memory_order_relaxed);
+    return rate > 0.0f && std::isfinite (rate) ? 441000.0f / rate : 10.0f;
+}
+
 //==============================================================================
 // Amplitude
 
@@ -205,7 +212,7 @@ void FloatToDelayStr (float v, char* text)
 {
     float d = 0.0f;
     FloatToDelay (normalised (v), &d);
-    mySprintf (text, "%5.2f s", 10.0f * d);
+    mySprintf (text, "%5.2f s", DelayLineSeconds() * d);
 }
 
 void DelayStrToFloat (const char* text, float* v)
@@ -213,13 +220,13 @@ void DelayStrToFloat (const char* text, float* v)
     float seconds = 0.0f;
     if (readNumber (text, &seconds))
     {
-        const float q = seconds / 10.0f;
+        const float q = seconds / DelayLineSeconds();
         storeFinite (q < 0.0f ? 0.0f : std::sqrt (q), v);
     }
 }
 
-void IncDelay (char* text, bool flag) { stepPlain (text, 0.0f, 10.0f, flag ? 1.0f : 0.1f, "%5.2f"); }
-void DecDelay (char* text, bool flag) { stepPlain (text, 0.0f, 10.0f, flag ? -1.0f : -0.1f, "%5.2f"); }
+void IncDelay (char* text, bool flag) { stepPlain (text, 0.0f, DelayLineSeconds(), flag ? 1.0f : 0.1f, "%5.2f"); }
+void DecDelay (char* text, bool flag) { stepPlain (text, 0.0f, DelayLineSeconds(), flag ? -1.0f : -0.1f, "%5.2f"); }
 
 //==============================================================================
 // Frequency

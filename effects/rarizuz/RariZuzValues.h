@@ -39,11 +39,15 @@ void WidthStrToFloat (const char* text, float* v);
 void IncWidth (char* text, bool flag);
 void DecWidth (char* text, bool flag);
 
-// Bar delay, 0..10 s (10 v^2). Steps 1 s (flag) / 0.1 s.
+// Bar delay in seconds at the running rate: 0..DelayLineSeconds() (that
+// span times v^2). Steps 1 s (flag) / 0.1 s.
 void FloatToDelayStr (float v, char* text);
 void DelayStrToFloat (const char* text, float* v);
 void IncDelay (char* text, bool flag);
 void DecDelay (char* text, bool flag);
+// The time the delay line spans at the rate of SetUtilSampleRate: its frames
+// hold 10 s at 44.1 kHz, so 9.19 s at 48 kHz and 4.59 s at 96 kHz.
+float DelayLineSeconds() noexcept;
 // Delay coordinate of a bar from the Delay parameter: v^2, or 0 below 0.001.
 void FloatToDelay (float v, float* out);
 // Delay parameter from a delay coordinate: sqrt(d), 0 for d < 0.

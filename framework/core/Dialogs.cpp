@@ -61,6 +61,11 @@ void Dialogs::showModalComponent (const juce::String&, juce::Component&, juce::C
 {
 }
 
+void Dialogs::showInformation (const juce::String& title, const juce::String& message)
+{
+    showAlert (title, message);
+}
+
 bool Dialogs::displayAvailable()
 {
     // JUCE's X11 layer opens the display named by DISPLAY; without one every
@@ -134,6 +139,13 @@ void JuceDialogs::showAlert (const juce::String& title, const juce::String& mess
     if (! displayAvailable())
         return;
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message, "OK");
+}
+
+void JuceDialogs::showInformation (const juce::String& title, const juce::String& message)
+{
+    if (! displayAvailable())
+        return;
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, title, message, "OK");
 }
 
 bool JuceDialogs::askOkCancel (const juce::String& title, const juce::String& message,

@@ -54,6 +54,9 @@ public:
 
     // An alert with a single OK button; returns when it is dismissed.
     virtual void showAlert (const juce::String& title, const juce::String& message) = 0;
+    // The same box for information rather than a warning (its icon says
+    // so). The default shows it as an alert.
+    virtual void showInformation (const juce::String& title, const juce::String& message);
 
     // A question with OK and Cancel buttons; true for OK.
     virtual bool askOkCancel (const juce::String& title, const juce::String& message,
@@ -126,6 +129,7 @@ public:
                            const juce::String& okText, const juce::String& cancelText,
                            std::function<void (bool ok)> done) override;
     void showAlert (const juce::String& title, const juce::String& message) override;
+    void showInformation (const juce::String& title, const juce::String& message) override;
     bool askOkCancel (const juce::String& title, const juce::String& message,
                       const juce::String& okText, const juce::String& cancelText) override;
     bool chooseFileToOpen (const juce::String& title, const juce::File& initial,

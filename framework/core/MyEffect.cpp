@@ -74,9 +74,20 @@ MyEffect::MyEffect (const juce::AudioProcessor::BusesProperties& buses)
     wrapperGain.store (1.0f);
 }
 
+#if VOKT_CHECK_THREAD_LIFETIME || JUCE_DEBUG
+ #define VOKT_THREAD_LIFETIME_CHECK 1
+#else
+ #define VOKT_THREAD_LIFETIME_CHECK 0
+#endif
+
+bool MyEffect::checksThreadLifetime() noexcept
+{
+    return VOKT_THREAD_LIFETIME_CHECK != 0;
+}
+
 MyEffect::~MyEffect()
 {
-#if VOKT_CHECK_THREAD_LIFETIME || JUCE_DEBUG
+#if VOKT_THREAD_LIFETIME_CHECK
     // The timer and the agitator call virtual functions of the most derived
     // class: that class must stop them before its own members go.
     const auto* running = typeSeenRunning.load();

@@ -199,6 +199,8 @@ public:
     // sanitizer builds) the base destructor aborts with a message when the
     // threads ran and were not stopped by the class the timer last saw.
     void stopThreads();
+    // Whether this build compiles that check in (false in release builds).
+    static bool checksThreadLifetime() noexcept;
     // Called at the end of every tick of the 50 ms timer, after the editor's
     // refresh, so that whoever shows the effect (the application's window)
     // refreshes on the same clock instead of a timer of its own. Message
@@ -728,6 +730,11 @@ protected:
     // Serialises the interpolation and agitation step between the agitator
     // thread and the audio thread (offline rendering only).
     std::mutex agitationStepLock;
+    // Sets parameter i to a value undo or redo brings back (inside the
+    // host gesture, message thread). setIndexedParameter by default; an
+    // engine whose setter builds something afresh brings back what was
+    // there instead.
+    virtual void restoreParameter (int i, float v);
 
 private:
     void restoreUndoEntry (const UndoEntry& entry);

@@ -65,8 +65,13 @@ void MyEffect::restoreUndoEntry (const UndoEntry& entry)
     auto* parameter = getParameters().getUnchecked (entry.param);
     parameter->beginChangeGesture();
     noteCurrentParameter (entry.param);
-    setIndexedParameter (entry.param, entry.value);
+    restoreParameter (entry.param, entry.value);
     parameter->endChangeGesture();
+}
+
+void MyEffect::restoreParameter (int i, float v)
+{
+    setIndexedParameter (i, v);
 }
 
 bool MyEffect::undo()

@@ -180,7 +180,12 @@ void OSCConfigComponent::labelTextChanged (juce::Label* label)
     if (label == localPortEdit.get())
     {
         if (acceptPort (*localPortEdit, acceptedLocalPortText, port))
-            osc.setLocalPort (port);  // 0: the endpoint searches its range
+        {
+            // 0, or a port another socket holds: the endpoint searches its
+            // range. The field shows the port it listens on.
+            if (osc.setLocalPort (port))
+                showPortText (*localPortEdit, acceptedLocalPortText, juce::String (osc.localPort));
+        }
     }
     else if (label == remoteIPEdit.get())
     {

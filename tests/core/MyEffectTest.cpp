@@ -635,6 +635,8 @@ TEST (MyEffectDeathTest, DestroyingAnEffectWhoseMostDerivedClassDidNotStopItsThr
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "ThreadSanitizer reports this fault itself, as the data race on the vptr it is";
 #endif
+    if (! MyEffect::checksThreadLifetime())
+        GTEST_SKIP() << "this build leaves the check out (only debug and sanitizer builds compile it in)";
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_DEATH (destroyRunningEffect (false), "call stopThreads\\(\\) first in the most derived destructor");
     EXPECT_EXIT (destroyRunningEffect (true), testing::ExitedWithCode (0), "destroyed cleanly");

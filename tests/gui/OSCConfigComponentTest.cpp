@@ -161,12 +161,18 @@ TEST_F (OscPanelTest, CommittedEditsTakeEffectAtOnce)
         EXPECT_EQ (effect.remotePort, 9000) << text;
     }
 
-    // 0 and an empty field let the endpoint search its range.
-    for (auto* text : { "0", "" })
+    // 0, an empty field and a port another socket holds let the endpoint
+    // search its range; the field shows the port it then listens on.
+    juce::DatagramSocket holder (false);
+    holder.setEnablePortReuse (false);
+    ASSERT_TRUE (holder.bindToPort (0));
+    const auto held = juce::String (holder.getBoundPort());
+    for (auto* text : { "0", "", held.toRawUTF8() })
     {
         type (*panel.localPortEdit, text);
         EXPECT_GE (effect.localPort, effect.basePort) << text;
         EXPECT_LT (effect.localPort, effect.basePort + CodecOSC::portSearchCount) << text;
+        EXPECT_EQ (panel.localPortEdit->getText(), juce::String (effect.localPort)) << text;
     }
 }
 

@@ -202,6 +202,34 @@ TEST_F (Audio, ImpulseComesBackAtItsDelayInsideItsBand)
     }
 }
 
+// The delay line holds the frames of 10 s at 44.1 kHz; the delay text says
+// what is heard at the running rate: a bar whose delay reads 1.00 s brings an
+// impulse back one second later (to within a hop) at any rate.
+TEST_F (Audio, ABarsDelayTextIsTheDelayHeardAtTheRunningRate)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        RariZuz e;
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::mono());
+        layout.outputBuses.add (juce::AudioChannelSet::mono());
+        ASSERT_TRUE (e.setBusesLayout (layout));
+        e.prepareToPlay (rate, 512);
+        const int latency = e.getLatencySamples();
+        placeBar (e, 0, 0.3f, 0.6f, 0.5f);
+        e.setIndexedParameter (RariZuz::pDelay, e.getIndexedParameterValueFromText (RariZuz::pDelay, "1.00"));
+        EXPECT_EQ (e.getIndexedParameterText (RariZuz::pDelay), " 1.00 s");
+
+        const int t0 = 5000;
+        const int expected = t0 + latency + (int) rate;
+        Signal in ((size_t) (expected + 8192), 0.0f);
+        in[(size_t) t0] = 1.0f;
+        const auto out = render (e, { in }, 1, 512)[0];
+        EXPECT_NEAR (peakIndex (out, 0, (int) out.size()), expected, kHop);
+    }
+}
+
 TEST_F (Audio, FeedbackGivesDecayingRepeats)
 {
     RariZuz e;

@@ -206,3 +206,32 @@ TEST_F (RariZuzValues, BandCounts)
         EXPECT_FLOAT_EQ (v, c.expected) << c.t;
     }
 }
+
+// The delay line holds a fixed number of frames, 10 s at 44.1 kHz: the texts
+// give the delay at the running rate, and read back to the same value.
+TEST_F (RariZuzValues, DelayTextsFollowTheRate)
+{
+    struct Case
+    {
+        long rate;
+        float v;
+        const char* text;
+        const char* incremented;  // one big step up, limited to the line
+    };
+    const Case cases[] = {
+        { 44100, 1.0f, "10.00 s", "10.00" },
+        { 48000, 1.0f, " 9.19 s", " 9.19" },
+        { 48000, std::sqrt (1.0f / 9.1875f), " 1.00 s", " 2.00" },
+        { 96000, 1.0f, " 4.59 s", " 4.59" },
+        { 22050, 0.5f, " 5.00 s", " 6.00" },
+    };
+    for (const auto& c : cases)
+    {
+        SetUtilSampleRate (c.rate);
+        EXPECT_EQ (text (FloatToDelayStr, c.v), c.text) << c.rate;
+        EXPECT_NEAR (value (DelayStrToFloat, c.text), c.v, 2e-3f) << c.rate;
+        EXPECT_EQ (stepped (IncDelay, c.text, true), c.incremented) << c.rate;
+    }
+    SetUtilSampleRate (48000);
+    EXPECT_NEAR (DelayLineSeconds(), 9.1875f, 1e-4f);
+}

@@ -274,9 +274,12 @@ void StandaloneFilterWindow::closeButtonPressed()
 void StandaloneFilterWindow::updateTitle()
 {
     if (currentFile == juce::File() || streamer == nullptr)
+    {
         setName (appName);
-    else
-        setName (juce::String (appName) + " : " + currentFile.getFileName() + " (" + streamer->getShortSampleRate() + ")");
+        return;
+    }
+    const auto rate = streamer->getShortSampleRate();
+    setName (juce::String (appName) + " : " + currentFile.getFileName() + (rate.isEmpty() ? juce::String() : " (" + rate + ")"));
 }
 
 bool StandaloneFilterWindow::effectAccepts (int ins, int outs) const
@@ -343,7 +346,7 @@ void StandaloneFilterWindow::showAudioSettingsDialog()
     }
     streamer->muted.store (false);
 
-    setName (juce::String (appName) + " : " + currentFile.getFileName() + " (" + streamer->getShortSampleRate() + ")");
+    updateTitle();
 }
 
 juce::StringArray StandaloneFilterWindow::getMenuBarNames()
@@ -528,7 +531,7 @@ void StandaloneFilterWindow::displayFileInfos()
     if (currentFile == juce::File())
         return;
     auto* reader = streamer != nullptr ? streamer->getAudioReader() : nullptr;
-    Dialogs::get().showAlert (currentFile.getFileName(),
+    Dialogs::get().showInformation (currentFile.getFileName(),
                               "location : " + currentFile.getParentDirectory().getFullPathName() + "\n"
                                   + (reader != nullptr ? reader->getFileInfos() : juce::String()));
 }

@@ -10,6 +10,7 @@
 #include "ComponentFilter.h"
 
 #include "MyBoundsConstrainer.h"
+#include "MyLookAndFeel.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -78,11 +79,16 @@ public:
     static juce::PropertySet* getGlobalSettings();
     // 0 normal (60 px bar), 1 variable speed (80 px bar); other values do nothing.
     void newMode (int mode);
-    // "Vokt Selvo", or "Vokt Selvo : <file name> (<rate>)" with a file.
+    // "Vokt Selvo", or "Vokt Selvo : <file name> (<rate>)" with a file
+    // ("Vokt Selvo : <file name>" while the device's rate has no short text).
     void updateTitle();
 
     static constexpr const char* appName = "Vokt Selvo";
 
+    // The look every editor installs as the default, held from the start:
+    // the boxes shown before the editor exists (no audio device) look like
+    // every other one.
+    juce::SharedResourcePointer<SharedDefaultLookAndFeel> defaultLookAndFeel;
     std::unique_ptr<MyEffect> filter;
     std::unique_ptr<juce::AudioDeviceManager> deviceManager;
     std::unique_ptr<AudioFilterStreamer> streamer;

@@ -180,8 +180,12 @@ void ZuveruvaView::paint (juce::Graphics& g)
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImage (barsImage, 0, 0, w, h, 0, 0, displaySize, displaySize);
 
-    const int l = (int) (w * X);
-    const int m = (int) ((1.0 - Y) * h);
+    // The crosshair goes through the point as the pointer sets it (the
+    // frame keeps the thumb's half size from every edge), so it stays on
+    // the pad at X = 1 and Y = 0 and under the pointer everywhere.
+    const auto& frame = getPadLookAndFeel();
+    const int l = (int) std::lround (frame.x0 + X * frame.xRange);
+    const int m = (int) std::lround (frame.y0 + (1.0 - Y) * frame.yRange);
     g.setColour (crossColour.darker (0.8f));
     g.drawVerticalLine (l + 1, 0.0f, (float) h);
     g.drawHorizontalLine (m + 1, 0.0f, (float) w);

@@ -4,6 +4,7 @@
 #include "MyArialFont.h"
 #include "PopupMenus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -137,9 +138,11 @@ juce::String SoundEditorComponent::formatTime (double t)
 {
     if (! std::isfinite (t) || std::abs (t) > 1.0e9)
         t = 0.0;
-    const int m = (int) (t / 60.0);
-    const int s = (int) (t - 60.0 * m);
-    const int c = (int) ((t - 60.0 * m - s) * 100.0);
+    // Rounded to the hundredth: 3.9 s reads 03:90, not 03:89.
+    const long long hundredths = std::llround (std::max (0.0, t) * 100.0);
+    const int m = (int) (hundredths / 6000);
+    const int s = (int) (hundredths / 100 % 60);
+    const int c = (int) (hundredths % 100);
     char text[48];
     if (m != 0)
         std::snprintf (text, sizeof (text), "%3d:%02d:%02d", m, s, c);
@@ -263,13 +266,14 @@ void SoundEditorComponent::paint (juce::Graphics& g)
     const int w = getWidth(), h = getHeight();
     const float last = (float) std::max (0, w - 1);
     g.fillAll (juce::Colours::black);
+    // Without a file there is no loop to show: the view stays black.
+    if (thumbnail == nullptr)
+        return;
+
     const float bandStart = juce::jlimit (0.0f, last, (float) loopStartX);
     const float bandEnd = juce::jlimit (0.0f, last, (float) loopEndX);
     g.setColour (juce::Colours::darkgrey.darker (0.5f));
     g.fillRect (juce::Rectangle<float> (bandStart, 0.0f, std::max (0.0f, bandEnd - bandStart), (float) h));
-
-    if (thumbnail == nullptr)
-        return;
 
     const int channels = thumbnail->getNumChannels();
     if (channels > 0 && displayEnd > displayStart && w > 0 && h > 0)
@@ -395,23 +399,35 @@ void SoundEditorComponent::mouseDown (const juce::MouseEvent& e)
     }
     else
     {
-        if (x < loopStartX)
-        {
-            loopStart = 0.0;
-            loopStartX = timeToX (loopStart);
-        }
-        else if (x > loopEndX)
-        {
-            loopEnd = fileLength;
-            loopEndX = timeToX (loopEnd);
-        }
+        // A press beside or inside the loop may become a click (a seek,
+        // which leaves the loop alone) or a move of the loop: the loop is
+        // taken up only when the pointer moves (startLoopMove).
         dragMode = 1;
+        return;
     }
 
     grabOffset = (int32_t) std::trunc ((loopStartX + loopEndX) / 2.0 - x);
     validateLoop();
     sendChangeMessage();
     repaint();
+}
+
+void SoundEditorComponent::startLoopMove (double x)
+{
+    // A press left of the loop takes the loop from the file start, one right
+    // of it to the file end, so that the loop lies under the pointer.
+    if (x < loopStartX)
+    {
+        loopStart = 0.0;
+        loopStartX = timeToX (loopStart);
+    }
+    else if (x > loopEndX)
+    {
+        loopEnd = fileLength;
+        loopEndX = timeToX (loopEnd);
+    }
+    grabOffset = (int32_t) std::trunc ((loopStartX + loopEndX) / 2.0 - x);
+    validateLoop();
 }
 
 void SoundEditorComponent::mouseDrag (const juce::MouseEvent& e)
@@ -422,6 +438,8 @@ void SoundEditorComponent::mouseDrag (const juce::MouseEvent& e)
     const int x = juce::jlimit (0, std::max (0, getWidth() - 1), e.getPosition().x);
     if (dragMode == 1 && x == clickX)
         return;
+    if (dragMode == 1)
+        startLoopMove ((double) clickX);
     mousePos = e.getPosition();
     clickX = x;
 

@@ -3,8 +3,10 @@
 // AudioThumbnail it does not own) with the loop as a grey band, the parts
 // outside it dimmed, a red play cursor and optional time labels. The mouse
 // sets the loop: drag either edge, Shift-press and drag a new loop, drag
-// inside the loop to move it (vertical motion changes its length), click
-// to jump (action "Position <seconds>"), double-click for the whole file.
+// inside or beside the loop to move it (vertical motion changes its
+// length), click to jump (action "Position <seconds>"; a click leaves the
+// loop as it is, zoomed or not), double-click for the whole file. Without a
+// file the view is black.
 // Every loop change by the mouse sends a change message; the owner reads
 // getLoop. A file of zero length (or none readable) maps every pixel to
 // time 0 and keeps every value finite.
@@ -74,6 +76,9 @@ private:
     double xToTime (double x) const;
     void edgesFromLoop (bool clamp);
     void validateLoop();
+    // The first move of a press that was not on an edge: the loop is taken
+    // up for moving from the press at x.
+    void startLoopMove (double x);
     void drawTimeLabel (juce::Graphics& g, double t, juce::Point<int> at, bool atCursor);
 
     juce::AudioThumbnail* thumbnail = nullptr;

@@ -108,9 +108,14 @@ TEST_F (PanelFixture, WaveformLoopAndPositionReachTheOwner)
     view.setLoop (2.0, 4.0, true);
     EXPECT_EQ (actions.take(), (Log { "Loop 2 4 " }));
 
+    // A click seeks and leaves the loop; a drag from beside the loop moves it.
     press (view, 50, 10);
     release (view, 50, 10);
-    EXPECT_EQ (actions.take(), (Log { "Loop 0 4 ", "Position 0.5" }));
+    EXPECT_EQ (actions.take(), (Log { "Position 0.5" }));
+    press (view, 50, 10);
+    drag (view, 60, 10);
+    release (view, 60, 10);
+    EXPECT_EQ (actions.take(), (Log { "Loop 0.1 4.1 " }));
 
     // The plug-in's loop comes in as fractions, without a message.
     panel.updateLoop (0.25f, 0.5f);

@@ -1,6 +1,7 @@
 // The waveform view: loop editing by the mouse and its validation, the time
 // format, the normalised loop of the plug-in, a file of zero length.
 #include "PlayerUiTestSupport.h"
+#include "RealInput.h"
 #include "SoundEditorComponent.h"
 
 using namespace guitest;
@@ -62,10 +63,14 @@ TEST_F (WaveformFixture, LoopEditsByTheMouseAreValidated)
           { { Step::press, 300, 10, left }, { Step::drag, 301, 400, left }, { Step::release, 301, 400, left } }, 3.0, 3.02 },
         { "shift-press and drag makes a new loop", 2.0, 4.0,
           { { Step::press, 500, 10, shift }, { Step::drag, 700, 10, shift }, { Step::release, 700, 10, shift } }, 5.0, 7.0 },
-        { "click left of the loop extends it to the file start", 2.0, 4.0,
-          { { Step::press, 50, 10, left }, { Step::release, 50, 10, left } }, 0.0, 4.0 },
-        { "click right of the loop extends it to the file end", 2.0, 4.0,
-          { { Step::press, 700, 10, left }, { Step::release, 700, 10, left } }, 2.0, 10.0 },
+        { "a click left of the loop leaves it alone", 2.0, 4.0,
+          { { Step::press, 50, 10, left }, { Step::release, 50, 10, left } }, 2.0, 4.0 },
+        { "a click right of the loop leaves it alone", 2.0, 4.0,
+          { { Step::press, 700, 10, left }, { Step::release, 700, 10, left } }, 2.0, 4.0 },
+        { "a drag from left of the loop moves it taken from the file start", 2.0, 4.0,
+          { { Step::press, 50, 10, left }, { Step::drag, 60, 10, left }, { Step::release, 60, 10, left } }, 0.1, 4.1 },
+        { "a drag from right of the loop moves it taken to the file end", 2.0, 4.0,
+          { { Step::press, 700, 10, left }, { Step::drag, 690, 10, left }, { Step::release, 690, 10, left } }, 1.9, 9.9 },
     };
     for (const auto& c : cases)
     {
@@ -106,7 +111,7 @@ TEST_F (WaveformFixture, EdgesAreGrabbedWithinFivePixels)
     EXPECT_EQ (actions.take(), Log {});  // drags send no position
 }
 
-TEST_F (WaveformFixture, AClickSendsThePositionAndAChangeMessage)
+TEST_F (WaveformFixture, AClickSendsThePositionAndLeavesTheLoop)
 {
     struct Listener : juce::ChangeListener
     {
@@ -119,7 +124,8 @@ TEST_F (WaveformFixture, AClickSendsThePositionAndAChangeMessage)
     release (view, 50, 10);
     pumpMessages (20);
     EXPECT_EQ (actions.take(), (Log { "Position 0.5" }));
-    EXPECT_EQ (changes.changes, 1);
+    EXPECT_EQ (changes.changes, 0);
+    EXPECT_EQ (getLoop(), std::make_pair (2.0, 4.0));
     EXPECT_DOUBLE_EQ (view.cursorTime, 0.5);
 
     // The owner's loop is refused while the user drags.
@@ -195,7 +201,10 @@ TEST (SoundEditorComponent, TimeFormat)
         { 75.5, "  1:15:50" },
         { 9.25, "09:25" },
         { 0.0, "00:00" },
-        { 59.999, "59:99" },
+        { 59.999, "  1:00:00" },  // rounded to the hundredth
+        { 3.9, "03:90" },
+        { 0.29, "00:29" },
+        { 119.994, "  1:59:99" },
         { 600.0, " 10:00:00" },
         { std::nan (""), "00:00" },
     };
@@ -285,4 +294,66 @@ TEST_F (KitTest, WaveformFollowsANewFileAndANewWindow)
     EXPECT_LT (brightPixels (view), full / 2);
     view.setThumbnail (&quiet.thumbnail);
     EXPECT_LT (brightPixels (view), 450);
+}
+
+// Clicks and drags as the window system delivers them. Zoomed to 1..2 s with
+// the loop at 0.5..3.5 s (both edges out of view), a click seeks and leaves
+// the loop alone: no change message, the owner's reader keeps its loop. A
+// drag still moves the loop.
+TEST_F (WaveformFixture, ARealClickInAZoomedViewSeeksAndKeepsTheLoop)
+{
+    struct Listener : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+        int changes = 0;
+    } changes;
+    view.addChangeListener (&changes);
+    view.setDisplayNorm (0.1, 0.2);  // 1..2 s over 1000 px
+    loop (0.5, 3.5);
+
+    realinput::OnScreen window (view, 40, 60);
+    if (! window.ready())
+        GTEST_SKIP() << "no X display with the XTest extension";
+
+    window.click (500, 20);
+    ASSERT_TRUE (pumpUntil ([&] { return ! actions.messages.empty(); }));
+    EXPECT_EQ (actions.take(), (Log { "Position 1.5" }));
+    EXPECT_EQ (getLoop(), std::make_pair (0.5, 3.5));
+    pumpMessages (50);
+    EXPECT_EQ (changes.changes, 0) << "the loop reached the owner again";
+
+    // Unzoomed, a click beside the loop leaves it alone too.
+    view.setDisplayNorm (0.0, 1.0);
+    loop (2.0, 4.0);
+    pumpMessages (400);  // not a double-click
+    window.click (750, 20);
+    ASSERT_TRUE (pumpUntil ([&] { return ! actions.messages.empty(); }));
+    EXPECT_EQ (actions.take(), (Log { "Position 7.5" }));
+    EXPECT_EQ (getLoop(), std::make_pair (2.0, 4.0));
+    EXPECT_EQ (changes.changes, 0);
+
+    // A drag inside the loop moves it by what the pointer moved.
+    pumpMessages (400);
+    window.drag ({ 300, 20 }, { 350, 20 });
+    pumpMessages (50);
+    const auto [s, e] = getLoop();
+    EXPECT_NEAR (s, 2.5, 1e-9);
+    EXPECT_NEAR (e, 4.5, 1e-9);
+    EXPECT_GT (changes.changes, 0);
+    EXPECT_EQ (actions.take(), Log {});
+    view.removeChangeListener (&changes);
+}
+
+// The view of a cleared file shows no loop band: black throughout.
+TEST_F (WaveformFixture, WithoutAFileTheViewIsBlack)
+{
+    loop (2.0, 4.0);
+    view.setThumbnail (nullptr);
+    const auto image = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+    int lit = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            lit += image.getPixelAt (x, y).getBrightness() > 0.0f ? 1 : 0;
+    EXPECT_EQ (lit, 0);
+    writeSnapshot (view, "waveform-cleared");
 }

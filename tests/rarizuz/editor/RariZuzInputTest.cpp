@@ -1,6 +1,7 @@
 // The panel's user input: sliders, knobs, value labels, buttons, preset bar,
 // the display's bar messages, agitation choices, the manual and the keys.
 #include "DelayEditorFixture.h"
+#include "RealInput.h"
 
 using Log = std::vector<std::string>;
 
@@ -404,4 +405,85 @@ TEST_F (DelayEditorTest, AgitationChoiceStaysWithinTheThreeAgitations)
     EXPECT_FLOAT_EQ ((float) p.agitationDepthKnob->getValue(), 0.7f);
     p.agitationDepthKnob->setValue (0.25, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (fx->getIndexedParameter (RariZuz::pAgitation3Ampl), 0.25f);
+}
+
+// Draw a bar, move it, delete it and bring it back with Ctrl+Z, as a person
+// does it on the display: the bar comes back where it was deleted. Deleted
+// with the Delete key, the display brings it back itself (a new bar at the
+// old place); released far outside the display, the undo history brings back
+// the player as it was, its amplitude too.
+TEST_F (DelayEditorTest, ABarDeletedAfterAMoveComesBackWhereItWas)
+{
+    using guitest::pumpMessages;
+    using guitest::pumpUntil;
+    open();
+    auto& display = *panel().display;
+    realinput::OnScreen window (*editor, 20, 20);
+    if (! window.ready())
+        GTEST_SKIP() << "no X display with the XTest extension";
+
+    auto at = [&] (float x, float y) {
+        return editor->getLocalPoint (&display, juce::Point<int> ((int) (x * (float) display.getWidth()),
+                                                                  (int) (y * (float) display.getHeight())));
+    };
+    auto active = [&] { return fx->getBar (0).active; };
+    auto& input = realinput::XTest::get();
+
+    struct Way
+    {
+        const char* what;
+        bool byKey;
+    };
+    // Released outside first: the display has no bar of its own to bring back yet.
+    for (const Way way : { Way { "released far outside", false }, Way { "Delete key", true } })
+    {
+        SCOPED_TRACE (way.what);
+        players ({}, 0);
+        refresh();
+        pumpMessages (400);  // no press below makes a double-click with the last one
+
+        // Ctrl-click draws bar 1; a drag of its centre moves it.
+        const auto drawn = at (0.3f, 0.5f);
+        input.moveTo (window.screen (drawn.x, drawn.y));
+        input.key ("Control_L", true);
+        input.button (true);
+        input.button (false);
+        input.key ("Control_L", false);
+        ASSERT_TRUE (pumpUntil (active)) << "no bar was drawn";
+        pumpMessages (400);
+        const auto moved = at (0.6f, 0.35f);
+        window.drag (drawn, moved);
+        ASSERT_TRUE (pumpUntil ([&] { return fx->getBar (0).getDelay() < 0.65f; })) << "the bar did not move";
+        fx->setIndexedParameter (RariZuz::pAmplitude, 0.3f);
+        pumpMessages (200);  // the editor's refresh places the bar where the effect put it
+
+        if (way.byKey)
+        {
+            ASSERT_TRUE (window.key ("Delete"));
+        }
+        else
+        {
+            pumpMessages (400);
+            const auto outside = at (1.0f, 0.35f) + juce::Point<int> (110, 0);
+            window.drag (moved, outside);
+        }
+        ASSERT_TRUE (pumpUntil ([&] { return ! active(); })) << "the bar was not deleted";
+        pumpMessages (200);
+        // Where it was deleted (dragged out, it went to the display's edge first).
+        const BarFreq before = fx->getBar (0);
+        ASSERT_TRUE (window.key ("z", "Control_L"));
+        ASSERT_TRUE (pumpUntil (active)) << "Ctrl+Z did not bring the bar back";
+        pumpMessages (200);
+
+        const BarFreq back = fx->getBar (0);
+        EXPECT_NEAR (back.f1, before.f1, 2e-3);
+        EXPECT_NEAR (back.d1, before.d1, 2e-3);
+        EXPECT_NEAR (back.f2, before.f2, 2e-3);
+        EXPECT_NEAR (back.d2, before.d2, 2e-3);
+        EXPECT_FALSE (back.mute);
+        if (! way.byKey)
+        {
+            EXPECT_FLOAT_EQ (back.amplitude, before.amplitude);
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // The panel: layout, refresh from the engine, highlight and the control map.
 #include "DelayEditorFixture.h"
+#include "TextFit.h"
 
 using juce::Rectangle;
 
@@ -306,4 +307,27 @@ TEST_F (DelayEditorTest, MemoryButtonFollowsItsParameter)
         refresh();
         EXPECT_EQ (memory()->getToggleState(), step.on) << step.how;
     }
+}
+
+// Every value label shows its whole text at both ends of its range.
+TEST_F (DelayEditorTest, ValueLabelsShowTheirWholeTextAtTheirRangeEnds)
+{
+    open();
+    auto& p = panel();
+    std::vector<std::pair<MyJuceLabel*, int>> labels = {
+        { p.interpolationTimeValue.get(), RariZuz::pInterSpeed }, { p.gainValue.get(), RariZuz::pGain },
+        { p.mixValue.get(), RariZuz::pMix }, { p.agitationDepthValue.get(), RariZuz::pAgitation1Ampl },
+        { p.agitationSpeedValue.get(), RariZuz::pAgitation1Speed },
+    };
+    const int players[8] = { RariZuz::pAmplitude, RariZuz::pFeedback, RariZuz::pDelay, RariZuz::pFrequency,
+                             RariZuz::pLength,    RariZuz::pAngle,    RariZuz::pPan,   RariZuz::pWidth };
+    for (int r = 0; r < 8; ++r)
+        labels.emplace_back (p.playerValues[r], players[r]);
+    for (const auto& [label, index] : labels)
+        for (const float v : { 0.0f, 1.0f })
+        {
+            label->setText (fx->getIndexedParameterTextFromValue (index, v, 100), false);
+            EXPECT_EQ (guitest::shownText (*label), label->getText().trim()) << index << " at " << v;
+        }
+    guitest::writeSnapshot (p, "delay-panel-range-ends");
 }

@@ -276,8 +276,8 @@ TEST_F (OptionsDialogWindow, ClosingHandsTheDeviceAndTheOptionsOnWhileTheOutputW
     EXPECT_EQ (recorder->recordBits, 1);
     EXPECT_FALSE (recorder->split.load());
     EXPECT_EQ (recorder->numChannels, 8);
-    // No file: the name between the colon and the rate is empty.
-    EXPECT_EQ (window->getName(), "Vokt Selvo :  (44.1 kHz)");
+    // No file: the title names the application only.
+    EXPECT_EQ (window->getName(), "Vokt Selvo");
 
     // The next opening starts from what the last one left.
     dialogs.whileOpen = [] (juce::Component& content) {
@@ -319,7 +319,7 @@ TEST_F (OptionsDialogWindow, TheEffectTakesTheDeviceChannelsItsLayoutAllows)
         window->showAudioSettingsDialog();
         EXPECT_EQ (busChannels (true), c.busIns);
         EXPECT_EQ (busChannels (false), c.busOuts);
-        EXPECT_EQ (window->getName(), c.file ? "Vokt Selvo : tone.wav (44.1 kHz)" : "Vokt Selvo :  (44.1 kHz)");
+        EXPECT_EQ (window->getName(), c.file ? "Vokt Selvo : tone.wav (44.1 kHz)" : "Vokt Selvo");
     }
 }
 
@@ -334,9 +334,14 @@ TEST_F (OptionsDialogWindow, WithoutADeviceTheDialogClosesAndTheWindowKeepsWorki
     window->showAudioSettingsDialog();
     EXPECT_EQ (dialogs.titles.size(), 2);
     EXPECT_FALSE (window->streamer->muted.load());
-    EXPECT_EQ (window->getName(), "Vokt Selvo :  ()");
+    EXPECT_EQ (window->getName(), "Vokt Selvo");
     window->streamer->startPlay();
     EXPECT_FALSE (window->streamer->isPlaying());
+
+    // A file without a device: no rate to show, and no empty brackets.
+    window->currentFile = wav ("noise.wav", 2, 0.1);
+    window->showAudioSettingsDialog();
+    EXPECT_EQ (window->getName(), "Vokt Selvo : noise.wav");
 }
 
 TEST_F (OptionsDialogWindow, DeviceMidiReachesTheStreamerOnceForEveryInput)

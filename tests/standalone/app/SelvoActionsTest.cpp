@@ -317,9 +317,12 @@ TEST_F (SelvoActionsTest, MenusFollowTheFileAndTheRecentList)
     EXPECT_EQ (recent[1].id, 201);
     EXPECT_EQ (recent[1].text, "Clear recent files");
 
+    // The file's details are information, not a warning.
     w.menuItemSelected (6, 0);
-    ASSERT_EQ (dialogs.alerts.size(), 1);
-    EXPECT_TRUE (dialogs.alerts[0].startsWith ("b.wav|location : " + home.getFullPathName() + "\n")) << dialogs.alerts[0];
+    EXPECT_EQ (dialogs.alerts.size(), 0);
+    ASSERT_EQ (dialogs.informations.size(), 1);
+    EXPECT_TRUE (dialogs.informations[0].startsWith ("b.wav|location : " + home.getFullPathName() + "\n"))
+        << dialogs.informations[0];
 
     w.menuItemSelected (201, 0);
     EXPECT_EQ (w.recentFiles->getNumFiles(), 0);
@@ -331,7 +334,8 @@ TEST_F (SelvoActionsTest, MenusFollowTheFileAndTheRecentList)
     w.menuItemSelected (150, 0); // no such recent file
     w.menuItemSelected (99, 0);
     w.menuItemSelected (99, 1);
-    EXPECT_EQ (dialogs.alerts.size(), 1);
+    EXPECT_EQ (dialogs.alerts.size(), 0);  // nothing more was shown
+    EXPECT_EQ (dialogs.informations.size(), 1);
 }
 
 TEST_F (SelvoActionsTest, ResetCurrentStateWorksWithAndWithoutAFile)

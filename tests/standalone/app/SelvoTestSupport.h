@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace selvo_test
 {
@@ -149,6 +150,11 @@ public:
     void showAlert (const juce::String& title, const juce::String& message) override
     {
         alerts.add (title + "|" + message);
+        alertLooks.push_back (&juce::LookAndFeel::getDefaultLookAndFeel());
+    }
+    void showInformation (const juce::String& title, const juce::String& message) override
+    {
+        informations.add (title + "|" + message);
     }
     bool askOkCancel (const juce::String& title, const juce::String& message, const juce::String& ok,
                       const juce::String& cancel) override
@@ -170,7 +176,9 @@ public:
 
     bool okAnswer = false;
     juce::File chosenFile;
-    juce::StringArray alerts, questions, choosers;
+    juce::StringArray alerts, questions, choosers, informations;
+    // The default look-and-feel at each alert (what the box is drawn with).
+    std::vector<juce::LookAndFeel*> alertLooks;
 };
 
 // HOME in a temporary folder (XDG_CONFIG_HOME unset), given back with the

@@ -54,6 +54,10 @@ TEST_F (SelvoWindowTest, FirstStartWithoutDeviceWarnsAndTakesDefaults)
     EXPECT_EQ (w->filter->getName(), "Vokt Selvo");
     ASSERT_EQ (dialogs.alerts.size(), 1);
     EXPECT_EQ (dialogs.alerts[0], "Audio device|Could not initialize audio device\nSelect an audio device in Audio Option panel");
+    // Drawn in the look of every other box of the application, though no
+    // editor exists yet.
+    ASSERT_EQ (dialogs.alertLooks.size(), 1u);
+    EXPECT_NE (dynamic_cast<MyLookAndFeel*> (dialogs.alertLooks[0]), nullptr);
     EXPECT_FLOAT_EQ (w->streamer->getGain(), 0.8f);
     EXPECT_EQ (w->fileOption, 2);
     EXPECT_EQ (w->bitsOption, 0);

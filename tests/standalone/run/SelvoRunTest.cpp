@@ -289,8 +289,12 @@ public:
             now.removeString (name);
         if (now.size() != 1)
             return 0;
+        newClient = now[0];
+        newClientOutputs.clear();
         int connected = 0;
         const char** names = jack_get_ports (client, (now[0] + ":").toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+        for (int i = 0; names != nullptr && names[i] != nullptr; ++i)
+            newClientOutputs.add (names[i]);
         for (int i = 0; names != nullptr && names[i] != nullptr && connected < 2; ++i)
         {
             const int error = jack_connect (client, names[i], jack_port_name (ports[connected]));
@@ -308,6 +312,10 @@ public:
         nonFinite = 0;
         peak = 0.0f;
     }
+
+    // The client connectNewClient found, and its audio output ports.
+    juce::String newClient;
+    juce::StringArray newClientOutputs;
 
     std::atomic<long> frames { 0 };
     std::atomic<long> nonFinite { 0 };
@@ -476,6 +484,9 @@ TEST_F (SelvoRun, PlaysTheRestoredFileAndQuitsThroughTheWindowClose)
     ASSERT_NE (window, 0u) << "no window titled with the restored file";
     ASSERT_TRUE (waitUntil (stepTimeout, [&] { return capture.connectNewClient (clientsBefore) == 2; }))
         << "the application's JACK outputs did not show";
+    // A patchbay shows the application under its own name.
+    EXPECT_EQ (capture.newClient, "Vokt Selvo");
+    EXPECT_EQ (capture.newClientOutputs, (juce::StringArray { "Vokt Selvo:out_1", "Vokt Selvo:out_2" }));
 
     // Nothing plays before Play.
     capture.reset();
@@ -519,6 +530,13 @@ TEST_F (SelvoRun, WithoutAnyAudioServerItWarnsAndQuitsWhenAsked)
     // The warning, then the Options dialog to choose a device, then the window.
     const auto warning = waitForWindow (app, "Audio device", startTimeout);
     ASSERT_NE (warning, 0u) << "no warning";
+    // Once painted: the box looks like the application's other boxes.
+    juce::Image warningImage;
+    waitUntil (std::chrono::seconds (10), [&] {
+        warningImage = display.grab (warning);
+        return warningImage.isValid() && warningImage.getPixelAt (warningImage.getWidth() / 2, 5) != juce::Colours::black;
+    });
+    snapshot (warningImage, "selvo-no-device-warning");
     display.close (warning);
 
     const auto options = waitForWindow (app, "Options", stepTimeout);

@@ -3,6 +3,7 @@
 #include "CrunchEditorTestSupport.h"
 
 #include "Highlight.h"
+#include "TextFit.h"
 #include "Utilities.h"
 
 using namespace crunchtest;
@@ -437,4 +438,25 @@ TEST_F (CrunchEditorTest, MemoryButtonFollowsItsParameter)
         panel().updateParametersFromFilter();
         EXPECT_EQ (memory()->getToggleState(), step.on) << step.how;
     }
+}
+
+// Every value label shows its whole text at both ends of its range, at the
+// default size and at the smallest one.
+TEST_F (CrunchEditorTest, ValueLabelsShowTheirWholeTextAtTheirRangeEnds)
+{
+    auto& p = panel();
+    const std::pair<MyJuceLabel*, int> labels[] = {
+        { p.interpolationTimeValue.get(), Zuveruva::kInterSpeed }, { p.mixValue.get(), Zuveruva::kMix },
+        { p.gainValue.get(), Zuveruva::kGain },                   { p.balanceValue.get(), Zuveruva::kBalance },
+        { p.auxGainValue.get(), Zuveruva::kAuxGain },             { p.auxDepthValue.get(), Zuveruva::kAuxDepth },
+        { p.amplitudeValue.get(), Zuveruva::kAmplitude },         { p.frequencyValue.get(), Zuveruva::kFrequency },
+        { p.agitationDepthValue.get(), Zuveruva::kAgitation1Ampl }, { p.agitationSpeedValue.get(), Zuveruva::kAgitation1Speed },
+    };
+    for (const auto& [label, index] : labels)
+        for (const float v : { 0.0f, 1.0f })
+        {
+            label->setText (fx.getIndexedParameterTextFromValue (index, v, 100), false);
+            EXPECT_EQ (guitest::shownText (*label), label->getText().trim()) << index << " at " << v;
+        }
+    guitest::writeSnapshot (p, "crunch-panel-range-ends");
 }

@@ -115,9 +115,11 @@ TEST_F (PadTest, CrosshairTextsStayInsideThePad)
 {
     struct Row { double x, y; juce::Point<int> frequencyAt; };
     const Row rows[] = {
-        { 0.95, 0.5, { 380 - 90, 100 - 2 } },   // l = 380 >= 314: the text goes left of the line
+        // The point's frame keeps 8 px (half the thumb) from every edge:
+        // l = 8 + 384 X, m = 8 + 184 (1 - Y).
+        { 0.95, 0.5, { 373 - 90, 100 - 2 } },   // l = 373 >= 314: the text goes left of the line
         { 0.5, 0.5, { 200 + 8, 100 - 2 } },
-        { 0.5, 0.95, { 208, 10 + 12 } },         // m = 10 <= 18: below the line
+        { 0.5, 0.95, { 208, 17 + 12 } },         // m = 17 <= 18: below the line
     };
     for (const auto& r : rows)
     {
@@ -129,7 +131,34 @@ TEST_F (PadTest, CrosshairTextsStayInsideThePad)
     pad.valueX = 0.02;
     pad.valueY = 0.2;
     paintOnce();
-    EXPECT_EQ (pad.getAmplitudeTextAnchor(), juce::Point<int> (8 + 10, 160 - 8));
+    EXPECT_EQ (pad.getAmplitudeTextAnchor(), juce::Point<int> (16 + 10, 155 - 8));
+}
+
+// The crosshair runs through the point the pointer sets, on the pad up to its
+// edges (the point stops half a thumb from them), also at X = 1 and Y = 0.
+TEST_F (PadTest, TheCrosshairGoesThroughThePointerUpToTheEdges)
+{
+    const juce::Colour cross (127, 175, 255);
+    const juce::Point<int> pointers[] = { { 0, 0 }, { 399, 199 }, { 200, 100 }, { 390, 5 }, { 37, 150 }, { -30, 260 } };
+    for (const auto p : pointers)
+    {
+        press (pad, (float) p.x, (float) p.y);
+        release (pad, (float) p.x, (float) p.y);
+        const int l = juce::jlimit (8, 392, p.x), m = juce::jlimit (8, 192, p.y);
+        juce::Image image (juce::Image::ARGB, pad.getWidth(), pad.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            pad.paint (g);
+        }
+        // Rows and columns away from the two value texts.
+        EXPECT_EQ (image.getPixelAt (l, m > 100 ? 20 : 195).getARGB(), cross.getARGB()) << p.toString();
+        EXPECT_EQ (image.getPixelAt (l <= 200 ? 395 : 5, m).getARGB(), cross.getARGB()) << p.toString();
+    }
+    // At the far corner the values are at their ends.
+    press (pad, 399.0f, 199.0f);
+    release (pad, 399.0f, 199.0f);
+    EXPECT_EQ (pad.valueX, 1.0);
+    EXPECT_EQ (pad.valueY, 0.0);
 }
 
 TEST_F (PadTest, SpectrumRepaintsWaitForTheEndOfAResize)
