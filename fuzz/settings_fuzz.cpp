@@ -113,12 +113,13 @@ std::string settingsFuzzInput (const uint8_t* data, std::size_t size)
             problem = "no settings after init";
         else
         {
-            const bool damaged = ! file.existsAsFile();
+            // An empty input leaves no file (JUCE deletes a file replaced with nothing).
             const auto kept = folder.getChildFile (file.getFileName() + ".damaged");
+            const bool damaged = kept.existsAsFile();
             if (damaged != (dialogs.alerts == 1) || dialogs.alerts > 1)
                 problem = "a damaged file not reported exactly once, or a sound one reported";
-            else if (damaged && ! kept.existsAsFile())
-                problem = "a damaged file not kept beside";
+            else if (damaged == file.existsAsFile() && size > 0)
+                problem = "a damaged file left in place, or a sound one moved";
             else if (damaged && props->getAllProperties().size() != 0)
                 problem = "keys taken from a damaged file";
 
