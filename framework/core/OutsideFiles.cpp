@@ -103,7 +103,13 @@ bool isPlainXmlWithin (const char* text, std::size_t size, int maxDepth)
         else if (startsWith (p, end, "<!"))
             return false; // a document type or a declaration of its own
         else if (startsWith (p, end, "<?"))
+        {
+            // Inside an element JUCE's parser skips a processing instruction
+            // as blank space, then steps back before it as text: for ever.
+            if (depth > 0)
+                return false;
             p = after (p + 2, end, "?>");
+        }
         else if (startsWith (p, end, "</"))
         {
             depth = depth > 0 ? depth - 1 : 0;

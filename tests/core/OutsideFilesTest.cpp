@@ -81,6 +81,8 @@ TEST (OutsideFiles, CheckedXmlRefusesWhatJuceMustNotParse)
         // A document type may name a file to read or entities that never end.
         { "<!DOCTYPE r [<!ENTITY a \"&a;&a;\">]><r>&a;</r>", "", false },
         { "<!DOCTYPE r SYSTEM \"/dev/zero\"><r/>", "", false },
+        // A processing instruction inside an element, then text: JUCE's parser loops for ever.
+        { "<?xml version=\"1.0\"?><r><?pi x?> text</r>", "", false },
         { std::string (maxCheckedXmlBytes + 1, ' '), "", false },
         // JUCE copies an attribute value whole at each reference in it.
         { "<r a=\"" + [] { std::string v; for (int i = 0; i < 100000; ++i) v += "&amp;x"; return v; }() + "\"/>", "", false },
