@@ -89,6 +89,18 @@ bool isPlainXmlWithin (const char* text, std::size_t size, int maxDepth)
     // Bytes JUCE's parser would copy growing attribute values.
     constexpr std::size_t maxCopiedBytes = 64u * 1024u * 1024u;
     std::size_t copied = 0;
+
+    // A processing instruction anywhere but at the start (the XML
+    // declaration): inside an element JUCE's parser skips one as blank space,
+    // then steps back before it to read the text after it, for ever.
+    const char* start = text;
+    if (startsWith (start, end, "\xef\xbb\xbf"))
+        start += 3;
+    while (start < end && (*start == ' ' || *start == '\t' || *start == '\r' || *start == '\n'))
+        ++start;
+    for (const char* q = start + 1; q + 1 < end; ++q)
+        if (q[0] == '<' && q[1] == '?')
+            return false;
     while (p < end)
     {
         if (*p != '<')

@@ -25,8 +25,9 @@ bool isValidUtf8 (const void* data, std::size_t size);
 // True when the XML text declares no document type (a DTD may name files to
 // read and entities that expand without end), no element lies deeper than
 // maxDepth (comments, CDATA sections, processing instructions and quoted
-// attribute values are skipped), no processing instruction lies inside an
-// element (JUCE's parser loops for ever on one followed by text), and its
+// attribute values are skipped), no processing instruction comes after the
+// start (JUCE's parser loops for ever on one inside an element followed by
+// text), and its
 // attribute values hold few enough
 // character references: JUCE copies a value whole at each one, so a long
 // value full of them takes quadratic time.
