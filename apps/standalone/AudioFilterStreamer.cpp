@@ -1,5 +1,6 @@
 #include "AudioFilterStreamer.h"
 
+#include "OutsideFiles.h"
 #include "Utilities.h"
 
 #include <algorithm>
@@ -299,7 +300,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> AudioFilterStreamer::getPositi
 
 void AudioFilterStreamer::initAudioReader (juce::File file)
 {
-    if (! file.existsAsFile())
+    if (! isRegularFile (file))
         return;
 
     int playMode = 0;
@@ -347,7 +348,8 @@ void AudioFilterStreamer::applyRateConversion()
 
 int AudioFilterStreamer::validateAudioFile (juce::File file)
 {
-    if (! file.existsAsFile())
+    // Not a folder, a named pipe or a device: opening one may wait for ever.
+    if (! isRegularFile (file))
         return -1;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

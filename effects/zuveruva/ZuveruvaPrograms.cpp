@@ -7,6 +7,7 @@
 #include "MyPluginHostType.h"
 #include "PresetStepLock.h"
 #include "SuperSlider.h"
+#include "OutsideFiles.h"
 #include "Utilities.h"
 
 #include <algorithm>
@@ -375,7 +376,9 @@ void Zuveruva::applyProgramAux()
     if (file == juce::File())
         return;
     auxFile = file;
-    if (! file.existsAsFile())
+    // A missing file, or one that is not a regular file (a named pipe would
+    // block the reader's opening for ever), makes no reader.
+    if (! isRegularFile (file))
         return;
 
     const bool looping = auxReader != nullptr ? auxReader->looping.load() : loop.load() > 0.5f;

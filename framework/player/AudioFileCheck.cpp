@@ -1,5 +1,7 @@
 #include "AudioFileCheck.h"
 
+#include "OutsideFiles.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +26,8 @@ void showAlert (const juce::String& title, const juce::String& message)
 
 int validateAudioFile (juce::File file)
 {
-    if (! file.existsAsFile())
+    // Not a folder, a named pipe or a device: opening one may wait for ever.
+    if (! isRegularFile (file))
         return -1;
 
     juce::AudioFormatManager manager;

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-// -1: missing or not a readable sound file; 0: readable, 1 or 2 channels;
+// -1: missing, not a regular file (a named pipe, a device, a folder) or not
+// a readable sound file; 0: readable, 1 or 2 channels;
 // otherwise the channel count (3 or more).
 int validateAudioFile (juce::File file);
 

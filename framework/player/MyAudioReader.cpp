@@ -1,5 +1,6 @@
 #include "MyAudioReader.h"
 
+#include "OutsideFiles.h"
 #include "SampleGuard.h"
 
 #include <algorithm>
@@ -117,7 +118,9 @@ MyAudioReader::MyAudioReader (juce::File file, bool multi, int srQuality)
     if (formatManager.getNumKnownFormats() == 0)
         formatManager.registerBasicFormats();
 
-    reader.reset (formatManager.createReaderFor (file));
+    // Only a regular file is opened: a named pipe or a device may block for ever.
+    if (isRegularFile (file))
+        reader.reset (formatManager.createReaderFor (file));
     if (reader != nullptr
         && (reader->numChannels < 1 || ! std::isfinite (reader->sampleRate) || reader->sampleRate <= 0.0
             || reader->lengthInSamples < 0))

@@ -1,7 +1,9 @@
 // Sound-file check before a file is opened as a source.
 #include "AudioFileCheck.h"
 #include "ExtensibleWav.h"
+#include "MyAudioReader.h"
 #include "PlayerTestFiles.h"
+#include "UnwrittenFifo.h"
 
 #include <gtest/gtest.h>
 
@@ -67,4 +69,25 @@ TEST_F (AudioFileCheckTest, ChecksAndReportsEachKindOfFile)
         else
             EXPECT_EQ (alerts, juce::StringArray (c.alert));
     }
+}
+
+TEST_F (AudioFileCheckTest, NamedPipesAndFoldersAreRefusedWithoutBeingOpened)
+{
+    UnwrittenFifo fifo (folder.getChildFile ("pipe.wav"));
+    ASSERT_TRUE (fifo.isReady());
+    const auto dir = folder.getChildFile ("folder.wav");
+    ASSERT_TRUE (dir.createDirectory());
+    for (const auto& file : { fifo.file, dir })
+    {
+        SCOPED_TRACE (file.getFileName());
+        alerts.clear();
+        EXPECT_EQ (validateAudioFile (file), -1);
+        EXPECT_EQ (validateAudioFileAndMessage (file), -1);
+        EXPECT_EQ (alerts, juce::StringArray ("Error in reading " + file.getFileName() + "|" + file.getFileName()
+                                              + " is not a valid sound file"));
+        // The streaming reader itself makes no reader for it.
+        MyAudioReader reader (file, false, 1);
+        EXPECT_FALSE (reader.isValid());
+    }
+    EXPECT_FALSE (fifo.wasOpened());
 }

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "TestFolders.h"
+#include "UnwrittenFifo.h"
 
 #include <cfloat>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -407,6 +409,47 @@ TEST_F (ZuveruvaDialogs, LoadAuxFileRefusesBadFilesAndKeepsTheReader)
     EXPECT_EQ (playerAlerts[0], "Error in reading six.wav|six.wav is a 6 channels audio file\n Vokt Tools can read only mono or stereo audio files");
     EXPECT_EQ (fx.getAuxReader(), reader);
     EXPECT_EQ (fx.getAuxFile(), good);
+}
+
+// The current program's saved state naming file as its auxiliary file, restored.
+void restoreStateWithAuxPath (Zuveruva& fx, const juce::File& file)
+{
+    juce::MemoryBlock state;
+    fx.getCurrentProgramStateInformation (state);
+    ASSERT_GE (state.getSize(), 20 + sizeof (ZuveruvaProgram));
+    auto* record = static_cast<uint8_t*> (state.getData()) + 20 + offsetof (ZuveruvaProgram, auxPath);
+    const auto path = file.getFullPathName();
+    std::memset (record, 0, sizeof (ZuveruvaProgram::auxPath));
+    std::memcpy (record, path.toRawUTF8(), std::min (path.getNumBytesAsUTF8(), sizeof (ZuveruvaProgram::auxPath) - 1));
+    fx.setCurrentProgramStateInformation (state.getData(), (int) state.getSize());
+}
+
+TEST_F (ZuveruvaDialogs, NamedPipesAreNeverOpenedAsTheAuxiliaryFile)
+{
+    UnwrittenFifo fifo (folder / "pipe.wav");
+    ASSERT_TRUE (fifo.isReady());
+    const auto good = writeWav (folder / "good.wav", 1, 44100, auxHz);
+    fx.loadAuxFile (good.getFullPathName());
+    ASSERT_TRUE (fx.hasAuxReader());
+    auto* reader = fx.getAuxReader();
+    const juce::String refusal = "pipe.wav is not a valid sound file";
+
+    // The player's "Open " message.
+    fx.loadAuxFile (fifo.file.getFullPathName());
+    EXPECT_EQ (playerAlerts, juce::StringArray ("Error in reading pipe.wav|" + refusal));
+    // The "Load File" chooser.
+    dialogs.chooserResult = fifo.file;
+    fx.runLoadFileCommand();
+    ASSERT_EQ (dialogs.alertMessages.size(), 1);
+    EXPECT_EQ (dialogs.alertTitles[0], "Error in reading pipe.wav");
+    EXPECT_EQ (dialogs.alertMessages[0], refusal);
+    // A saved state whose program names it: the program is applied, and no
+    // reader is made for it.
+    restoreStateWithAuxPath (fx, fifo.file);
+    pumpMessages (60);
+    EXPECT_EQ (fx.getAuxFile(), fifo.file);
+    EXPECT_EQ (fx.getAuxReader(), reader);
+    EXPECT_FALSE (fifo.wasOpened());
 }
 
 // A play head whose transport the test drives.

@@ -5,11 +5,13 @@
 #include "OptionsComponent.h"
 #include "RariZuz.h"
 #include "RariZuzEditor.h"
+#include "StartupSettings.h"
 #include "StoredSettings.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace selvo
 {
@@ -24,11 +26,9 @@ juce::PropertySet* StandaloneFilterWindow::getGlobalSettings()
     return StoredSettings::getInstance()->getProps();
 }
 
-void StandaloneFilterWindow::applyFilterState (juce::PropertySet& settings)
+void StandaloneFilterWindow::applyFilterState (const juce::MemoryBlock& state)
 {
-    juce::MemoryBlock state;
-    const auto text = settings.getValue ("filterState");
-    if (text.isNotEmpty() && state.fromBase64Encoding (text) && state.getSize() > 0)
+    if (state.getSize() > 0 && state.getSize() <= (size_t) std::numeric_limits<int>::max())
         filter->setStateInformation (state.getData(), (int) state.getSize());
 }
 
@@ -58,16 +58,15 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, const
     streamer->setDeviceManager (deviceManager.get());
 
     const bool settingsOnDisk = stored != nullptr && StoredSettings::getInstance()->getFile().existsAsFile();
-    std::unique_ptr<juce::XmlElement> xml;
-    if (settingsOnDisk)
-        xml = settings.getXmlValue ("audioSetup");
+    auto restored = StartupSettings::read (settings, settingsOnDisk);
+    auto* xml = restored.audioSetup.get();
 
     auto* inBus = filter->getBus (true, 0);
     auto* outBus = filter->getBus (false, 0);
     const int ins = inBus != nullptr ? inBus->getNumberOfChannels() : 0;
     const int outs = outBus != nullptr ? outBus->getNumberOfChannels() : 0;
 
-    deviceManager->initialise (ins, outs, xml.get(), true, {}, nullptr);
+    deviceManager->initialise (ins, outs, xml, true, {}, nullptr);
     if (deviceManager->getCurrentAudioDevice() == nullptr)
     {
         deviceManager->initialise (ins, outs, nullptr, true, {}, nullptr);
@@ -93,7 +92,7 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, const
     streamer->setNumOutChannels (numOuts);
     streamer->acceptMultichannelFiles = acceptMultichannelFiles;
 
-    applyFilterState (settings);
+    applyFilterState (restored.filterState);
 
     content = new ComponentFilter (filter.get());
     content->addActionListener (this);
@@ -104,20 +103,16 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, const
     setMenuBar (this);
     setContentOwned (content, true);
 
-    const int x = settings.getIntValue ("windowX", -100);
-    const int y = settings.getIntValue ("windowY", -100);
-    if (x == -100 || y == -100)
+    if (restored.centred())
         centreWithSize (getWidth(), getHeight());
     else
-        setBoundsConstrained ({ x, y, getWidth(), getHeight() });
+        setBoundsConstrained ({ restored.windowX, restored.windowY, getWidth(), getHeight() });
 
-    fileOption = settings.getIntValue ("fileOption", 2);
-    bitsOption = settings.getIntValue ("bitsOption", 0);
-    splitFiles = settings.getBoolValue ("splitFiles", false);
-    srMode = settings.getIntValue ("srMode", 1) != 0 ? 1 : 0;
-    srQuality = settings.getIntValue ("srQuality", 1);
-    const int playMode = settings.getIntValue ("playMode", 0);
-    const double variableSpeed = settings.getDoubleValue ("variableSpeed", 1.0);
+    fileOption = restored.fileOption;
+    bitsOption = restored.bitsOption;
+    splitFiles = restored.splitFiles;
+    srMode = restored.srMode;
+    srQuality = restored.srQuality;
 
     streamer->setRecordMode (fileOption);
     streamer->setRecordBits (bitsOption);
@@ -126,13 +121,13 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, const
     streamer->setSrQuality (srQuality);
 
     recentFiles = std::make_unique<juce::RecentlyOpenedFilesList>();
-    recentFiles->restoreFromString (settings.getValue ("RecentFiles"));
+    recentFiles->restoreFromString (restored.recentFiles);
     recentFiles->setMaxNumberOfItems (10);
 
-    const auto currentPath = settings.getValue ("CurrentFiles");
-    currentFile = juce::File::isAbsolutePath (currentPath) ? juce::File (currentPath) : juce::File();
-    // The restored file goes through the same check as an opened one.
-    if (currentFile.existsAsFile() && streamer->validateAudioFile (currentFile) == 0)
+    currentFile = restored.currentFile;
+    // The restored file goes through the same check as an opened one (a
+    // regular file, a sound file the streamer takes).
+    if (streamer->validateAudioFile (currentFile) == 0)
     {
         streamer->initAudioReader (currentFile);
         if (acceptMultichannelFiles)
@@ -142,14 +137,12 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, const
         }
         streamer->readerReady = true;
         streamer->setSrMode (srMode, false);
-        streamer->setPlayMode (playMode);
-        streamer->setVariableSpeed ((float) variableSpeed);
+        streamer->setPlayMode (restored.playMode);
+        streamer->setVariableSpeed (restored.variableSpeed);
         content->player.openFile (currentFile);
         recentFiles->addFile (currentFile);
         updateTitle();
-        const auto begin = (float) settings.getDoubleValue ("BeginLoop", 0.0);
-        const auto end = (float) settings.getDoubleValue ("EndLoop", 1.0);
-        content->player.waveform->setLoop (begin, end, true);
+        content->player.waveform->setLoop (restored.beginLoop, restored.endLoop, true);
     }
     else
     {
@@ -157,12 +150,12 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, const
         updateTitle();
     }
 
-    applyFilterState (settings);
+    applyFilterState (restored.filterState);
 
-    streamer->setGain ((float) settings.getDoubleValue ("Gain", 0.8));
+    streamer->setGain (restored.gain);
     content->player.updateGain (streamer->getGain());
-    content->player.waveform->showTimeAtCursor = settings.getBoolValue ("TimeOnCursor", false);
-    content->player.waveform->showTimeAtMouse = settings.getBoolValue ("TimeOnMouse", true);
+    content->player.waveform->showTimeAtCursor = restored.timeOnCursor;
+    content->player.waveform->showTimeAtMouse = restored.timeOnMouse;
 
     setResizable (true, false);
 

@@ -109,7 +109,7 @@ private:
     // alone, unless all count of them parse and are finite.
     static bool parseNumbers (const juce::String& message, const char* prefix, float* values, int count);
     void resetCurrentState();
-    void applyFilterState (juce::PropertySet& settings);
+    void applyFilterState (const juce::MemoryBlock& state);
     // True when the effect's layout rule allows ins and outs on its main buses.
     bool effectAccepts (int ins, int outs) const;
 

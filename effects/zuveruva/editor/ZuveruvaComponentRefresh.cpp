@@ -2,6 +2,7 @@
 // display tick, the control highlight and the control-to-parameter map.
 #include "ZuveruvaComponent.h"
 
+#include "OutsideFiles.h"
 #include "Zuveruva.h"
 
 int ZuveruvaComponent::depthParameter (int s) noexcept
@@ -103,7 +104,7 @@ void ZuveruvaComponent::updateZuveruvaView()
     auxPlayer->updateLoop (fx.getIndexedParameter (Zuveruva::kLoopBegin), fx.getIndexedParameter (Zuveruva::kLoopEnd));
 
     auxPopup->setActive (2, fx.getSideChainChannels() != 0);
-    auxPopup->setActive (1, fx.getAuxFile().existsAsFile());
+    auxPopup->setActive (1, isRegularFile (fx.getAuxFile()));
 }
 
 long ZuveruvaComponent::SetControlHighliteInfo (long index, short on, short type)

@@ -1,6 +1,7 @@
 #include "ComponentPlayer.h"
 
 #include "KitArtwork.h"
+#include "OutsideFiles.h"
 #include "Utilities.h"
 
 #include <cmath>
@@ -171,7 +172,10 @@ void ComponentPlayer::openFile (juce::File file)
 {
     waveform->setThumbnail (nullptr);
     thumbnail = std::make_unique<juce::AudioThumbnail> (1024, formatManager, *thumbnailCache);
-    thumbnail->setSource (new juce::FileInputSource (file));
+    // The thumbnail opens its source at once: only a regular file (a named
+    // pipe or a device would block the message thread).
+    if (isRegularFile (file))
+        thumbnail->setSource (new juce::FileInputSource (file));
     waveform->setThumbnail (thumbnail.get());
     for (auto* c : std::initializer_list<juce::Component*> { syncButton.get(), loopButton.get(), playButton.get(),
                                                               beginButton.get(), modePopup.get() })
