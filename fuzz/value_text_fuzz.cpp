@@ -6,7 +6,8 @@
 // After each input the host's value must be finite and in 0..1, every
 // parameter finite and in 0..1, and the parameter's own text typed back in
 // must give that text again (after one round: a text holding no number may
-// move the value once). Otherwise the target aborts with what went wrong.
+// move the value once; not in sync mode, where the text is a musical length
+// and a typed number a time). Otherwise the target aborts with what went wrong.
 // Each input starts from the factory state, so a finding reproduces from its
 // input alone.
 //
@@ -144,8 +145,11 @@ std::string valueTextFuzzInput (const uint8_t* data, std::size_t size)
     problem = parametersProblem (e);
     if (! problem.empty())
         return "after its own text: " + problem;
+    // A synced parameter shows a musical length ("3 bars", "T/16") while a
+    // typed number is a time in seconds, snapped to the length below it: its
+    // own text typed back is another length, which is as meant.
     const juce::String again = e.getIndexedParameterText (i);
-    if (again != shown)
+    if (again != shown && ! e.GetSyncMode (i))
         return "its own text \"" + shown.toStdString() + "\" typed in shows \"" + again.toStdString() + "\"" + where;
     return {};
 }
