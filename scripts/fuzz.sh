@@ -63,7 +63,7 @@ run_target() {
     rm -rf "$artifacts"
     mkdir -p "$work" "$artifacts"
     # shellcheck disable=SC2046
-    if "$build/fuzz/$target" "$work" "$seeds" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072 \
+    if "$build/fuzz/$target" "$work" "$seeds" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
         -artifact_prefix="$artifacts/" -print_final_stats=1 $(extra_options "$name") >"$log" 2>&1; then
         echo "fuzz: $target passed ($(sed -n 's/^stat::number_of_executed_units: *//p' "$log") inputs)"
         echo 0 >"$status"
