@@ -35,7 +35,6 @@
 #include "Zuveruva.h"
 #include "fuzz_support.h"
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
