@@ -302,6 +302,14 @@ std::string controlFuzzInput (const uint8_t* data, std::size_t size)
 // Only in the fuzz target: the tests that replay the corpus link several
 // targets' entry points into one program.
 #ifdef VOKT_FUZZER_MAIN
+// Both effects are built before the first input, so that the first input's
+// time (and -timeout) counts its own work only.
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    harness();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, std::size_t size)
 {
     return fuzz_support::reportProblem ("control", controlFuzzInput (data, size));

@@ -101,6 +101,14 @@ std::string rarizuzStateFuzzInput (const uint8_t* data, std::size_t size)
     return fuzz_support::renderSine (e, h.buffer, h.midi, blocks);
 }
 
+// The engine and the factory states are built before the first input, so
+// that the first input's time (and -timeout) counts its own work only.
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    harness();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, std::size_t size)
 {
     return fuzz_support::reportProblem ("rarizuz state", rarizuzStateFuzzInput (data, size));

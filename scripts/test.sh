@@ -3,7 +3,9 @@
 # UndefinedBehaviorSanitizer and runs every test under a virtual X display;
 # then builds every test again with ThreadSanitizer and runs them all there.
 # Races inside JUCE itself are suppressed by tests/tsan.supp (nothing of
-# ours is). Set VOKT_SKIP_TSAN=1 to leave out the second pass.
+# ours is). Set VOKT_SKIP_TSAN=1 to leave out the second pass. Last, every
+# fuzz target is built with clang and run for a minute (scripts/fuzz.sh);
+# VOKT_SKIP_FUZZ=1 leaves that out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -30,4 +32,8 @@ if [ "${VOKT_SKIP_TSAN:-0}" != "1" ]; then
     cmake --build "$tsan" -j "$jobs"
     xvfb-run -a -s "-screen 0 1600x1200x24" \
         ctest --test-dir "$tsan" --output-on-failure -j "$test_jobs"
+fi
+
+if [ "${VOKT_SKIP_FUZZ:-0}" != "1" ]; then
+    scripts/fuzz.sh
 fi

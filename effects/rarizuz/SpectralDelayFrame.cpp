@@ -113,6 +113,25 @@ VOKT_INLINE void load (V& v, const float* p) noexcept
     std::memcpy (&v, p, sizeof (V));
 }
 
+// Clang has no __builtin_shuffle, which takes the lane order as a vector:
+// there the two floats of each bin (real and imaginary part) swap places
+// through __builtin_shufflevector, which takes the order as constants. The
+// lanes are the same; GCC keeps its own form.
+#if defined(__clang__)
+VOKT_INLINE void swapPairsOf (Float4& out, const Float4& v) noexcept
+{
+    out = __builtin_shufflevector (v, v, 1, 0, 3, 2);
+}
+VOKT_INLINE void swapPairsOf (Float8& out, const Float8& v) noexcept
+{
+    out = __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6);
+}
+VOKT_INLINE void swapPairsOf (Float16& out, const Float16& v) noexcept
+{
+    out = __builtin_shufflevector (v, v, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+}
+#endif
+
 // The feedback step on vectors of whole bins: where the power of a bin of
 // the newest frame x is below 0.8, the bin gets fb x v added.
 template <typename V, typename I>
@@ -134,7 +153,13 @@ struct FeedbackStep
     VOKT_INLINE void operator() (V& x, const V& fb, const V& v) const noexcept
     {
         const V sq = x * x;
+#if defined(__clang__)
+        V swapped;
+        swapPairsOf (swapped, sq);
+        const V power = sq + swapped;
+#else
         const V power = sq + __builtin_shuffle (sq, swapPairs);
+#endif
         const I room = power < limit;
         const V add = fb * v;
         x = x + (V) ((I) add & room);

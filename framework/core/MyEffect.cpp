@@ -391,6 +391,13 @@ void MyEffect::setParameterNotifyingHost (int i, float v)
     setIndexedParameter (i, v);
 }
 
+void MyEffect::setParameterFromText (int i, const juce::String& text)
+{
+    if (! isValidParameterIndex (i))
+        return;
+    setParameterNotifyingHost (i, Clip (0.0f, 1.0f, getIndexedParameterValueFromText (i, text)));
+}
+
 bool MyEffect::isParameterChanged (int i) noexcept
 {
     if (i < 0 || i >= tableSize.load (std::memory_order_acquire))

@@ -312,6 +312,10 @@ public:
     // The common setter of panels, OSC and programs: notes i as the current
     // parameter (with its MIDI binding) and calls setIndexedParameter.
     void setParameterNotifyingHost (int i, float v);
+    // A text typed into a value label: the effect's value for it, clipped to
+    // 0..1, set through setParameterNotifyingHost (nothing for a value that
+    // is not finite). Opens no gesture.
+    void setParameterFromText (int i, const juce::String& text);
     bool isParameterChanged (int i) noexcept;
     void initAllParameterChanged (bool flag) noexcept;
     VoktParameter* getVoktParameter (int i) const noexcept;

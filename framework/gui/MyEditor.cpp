@@ -1,6 +1,6 @@
 #include "MyEditor.h"
 
-#include "Utilities.h"
+#include <limits>
 
 MyEditor::MyEditor (MyEffect* e)
     : juce::AudioProcessorEditor (e),
@@ -39,10 +39,8 @@ MyBoundsConstrainer* MyEditor::getConstrainer() { return nullptr; }
 
 void MyEditor::setParameter (long index, juce::String text)
 {
-    const int i = (int) index;
-    float value = effect->getIndexedParameterValueFromText (i, text);
-    value = Clip (0.0f, 1.0f, value);
-    effect->setParameterNotifyingHost (i, value);
+    if (index >= 0 && index <= std::numeric_limits<int>::max())
+        effect->setParameterFromText ((int) index, text);
 }
 
 void MyEditor::setSize (int width, int height)

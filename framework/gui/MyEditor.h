@@ -38,8 +38,7 @@ public:
     // The effect's 50 ms tick. Nothing in the base.
     void timerCallback() override;
 
-    // A typed text: the effect's value for it, clipped to 0..1, set through
-    // setParameterNotifyingHost. Opens no gesture.
+    // A typed text: MyEffect::setParameterFromText. Opens no gesture.
     void setParameter (long index, juce::String text);
     virtual long getUIWidth();
     virtual long getUIHeight();

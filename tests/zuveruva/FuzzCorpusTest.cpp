@@ -1,9 +1,10 @@
-// The seed corpora of the sound-file and control fuzz targets, replayed
+// The seed corpora of the sound-file, control and value-text fuzz targets, replayed
 // through the targets' own entry points; and the writers of those seeds
 // (disabled tests, run by hand when the inputs' layout changes:
 //   vokt_zuveruva_tests --gtest_also_run_disabled_tests --gtest_filter='*Corpus.DISABLED_WriteSeeds').
 #include "control_fuzz.h"
 #include "soundfile_fuzz.h"
+#include "value_text_fuzz.h"
 
 #include "ExtensibleWav.h"
 #include "FuzzSeeds.h"
@@ -22,6 +23,7 @@ namespace
 {
 const juce::File soundFileCorpus (VOKT_SOUNDFILE_CORPUS);
 const juce::File controlCorpus (VOKT_CONTROL_CORPUS);
+const juce::File valueTextCorpus (VOKT_VALUE_TEXT_CORPUS);
 
 void writeSeed (const juce::File& corpus, const char* name, const std::string& bytes)
 {
@@ -99,6 +101,11 @@ TEST (SoundFileCorpus, SeedsReplayCleanly)
 TEST (ControlCorpus, SeedsReplayCleanly)
 {
     expectSeedsReplayCleanly (controlCorpus, 6, controlFuzzInput);
+}
+
+TEST (ValueTextCorpus, SeedsReplayCleanly)
+{
+    expectSeedsReplayCleanly (valueTextCorpus, 20, valueTextFuzzInput);
 }
 
 TEST (SoundFileCorpus, DISABLED_WriteSeeds)
@@ -179,4 +186,49 @@ TEST (ControlCorpus, DISABLED_WriteSeeds)
                    head + command (cmdValueText, bytes ({ 0, 5 }) + "0.25") + command (cmdValueText, bytes ({ 0, 21 }) + "1/16")
                        + command (cmdValueText, bytes ({ 0, 2 }) + "nan") + renders());
     }
+}
+
+TEST (ValueTextCorpus, DISABLED_WriteSeeds)
+{
+    ASSERT_TRUE (valueTextCorpus.createDirectory());
+    const auto seed = [] (const char* name, int flags, int index, const std::string& text) {
+        writeSeed (valueTextCorpus, name, bytes ({ flags, index >> 8, index & 255 }) + text);
+    };
+    // Each effect's value labels, with what is typed into them: numbers with
+    // and without their unit, commas of other locales, tempo lengths in sync
+    // mode, nothing, garbage, bytes that are not UTF-8, numbers out of range.
+    const int delay = 0, crunch = valueTextCrunch, synced = valueTextSynced;
+    seed ("delay-gain-db", delay, RariZuz::pGain, "-96 dB");
+    seed ("delay-gain-bare", delay, RariZuz::pGain, "12");
+    seed ("delay-mix-percent", delay, RariZuz::pMix, "100.0 %");
+    seed ("delay-mix-comma", delay, RariZuz::pMix, "0,5");
+    seed ("delay-interpolation-seconds", delay, RariZuz::pInterSpeed, "1.00 s");
+    seed ("delay-interpolation-comma", delay, RariZuz::pInterSpeed, "1,00 s");
+    seed ("delay-interpolation-synced", delay | synced, RariZuz::pInterSpeed, "1/16");
+    seed ("delay-bar-delay", delay, RariZuz::pDelay + 2, "0.50 s");
+    seed ("delay-bar-frequency", delay, RariZuz::pFrequency, "440 Hz");
+    seed ("delay-bar-pan", delay, RariZuz::pPan + 7, "-0.5");
+    seed ("delay-preset", delay, RariZuz::pPreset, "3");
+    seed ("delay-agitation-depth", delay, RariZuz::pAgitation1Ampl, "50");
+    seed ("delay-agitation-speed-synced", delay | synced, RariZuz::pAgitation2Speed, "1/4");
+    seed ("delay-empty", delay, RariZuz::pAmplitude, "");
+    seed ("delay-garbage", delay, RariZuz::pGain, "dB-.-..--3x");
+    seed ("delay-not-utf8", delay, RariZuz::pGain, "\xff\xfe\x80\xc3(1");
+    seed ("delay-huge", delay, RariZuz::pMix, "1e39");
+    seed ("delay-huge-negative", delay, RariZuz::pMix, "-99999999999999999999999999999999999999999");
+    seed ("delay-nan", delay, RariZuz::pGain, "nan");
+    seed ("crunch-gain-db", crunch, Zuveruva::kGain, "-96 dB");
+    seed ("crunch-mix-percent", crunch, Zuveruva::kMix, "100.0 %");
+    seed ("crunch-amplitude-bare", crunch, Zuveruva::kAmplitude, "12");
+    seed ("crunch-frequency-huge", crunch, Zuveruva::kFrequency, "1e39");
+    seed ("crunch-balance", crunch, Zuveruva::kBalance, "-50 %");
+    seed ("crunch-aux-gain-comma", crunch, Zuveruva::kAuxGain, "0,5");
+    seed ("crunch-aux-source", crunch, Zuveruva::kAuxOn, "Off");
+    seed ("crunch-interpolation-seconds", crunch, Zuveruva::kInterSpeed, "1.00 s");
+    seed ("crunch-interpolation-synced", crunch | synced, Zuveruva::kInterSpeed, "1/8");
+    seed ("crunch-agitation-speed-synced", crunch | synced, Zuveruva::kAgitation1Speed, "2");
+    seed ("crunch-preset", crunch, Zuveruva::kPreset, "16");
+    seed ("crunch-empty", crunch, Zuveruva::kSuperSlider, "");
+    seed ("crunch-not-utf8", crunch, Zuveruva::kAuxDepth, "\xc0\xaf\xed\xa0\x80%");
+    seed ("crunch-inf", crunch, Zuveruva::kGain, "-inf");
 }
