@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -87,8 +89,20 @@ void benchFftw (benchmark::State& state, int64_t M)
     fftwf_destroy_plan (backward);
 }
 
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double> (t.tv_sec) + 1.0e-9 * static_cast<double> (t.tv_nsec);
+}
+
 // One frame of the phase-vocoder level as an engine runs it: copy the
 // frame in, analyse, resynthesise.
+//   ratio_to_pair  frame time / the time of the bare FFT pair (rffts +
+//                  riffts) of the same size, both in this thread's CPU time,
+//                  taken in alternating groups in the same run (the pair
+//                  left out of the benchmark's own timing), so a change of
+//                  load during the run moves both
 void benchFrame (benchmark::State& state, FftKernelSet set, int64_t M)
 {
     fftSelectKernelSet (set);
@@ -99,16 +113,46 @@ void benchFrame (benchmark::State& state, FftKernelSet set, int64_t M)
     std::vector<float> input (N);
     for (size_t i = 0; i < N; ++i)
         input[i] = static_cast<float> (0.5 * std::sin (0.05 * static_cast<double> (i)) + 0.25 * std::sin (0.71 * static_cast<double> (i)));
-    FftwBuffer frame (N);
+    FftwBuffer frame (N), pair (N);
+    fillNoise (pair.data, N, 1);
+
+    // Groups of about 64 Ki samples: the clock reads are a small part of each.
+    const int group = static_cast<int> (std::max<size_t> (16, 65536 / N));
+    double frameSeconds = 0.0, pairSeconds = 0.0;
+    long frames = 0, pairs = 0;
+    int inGroup = 0;
+    double groupStart = 0.0;
     for (auto _ : state)
     {
+        if (inGroup == 0)
+            groupStart = threadSeconds();
         std::copy (input.begin(), input.end(), frame.data);
         fft.analyse (frame.data);
         fft.synthesis (frame.data);
         benchmark::ClobberMemory();
+        if (++inGroup == group)
+        {
+            frameSeconds += threadSeconds() - groupStart;
+            frames += group;
+            inGroup = 0;
+
+            state.PauseTiming();
+            const double start = threadSeconds();
+            for (int i = 0; i < group; ++i)
+            {
+                rffts (pair.data, static_cast<int64_t> (M), 1);
+                riffts (pair.data, static_cast<int64_t> (M), 1);
+                benchmark::ClobberMemory();
+            }
+            pairSeconds += threadSeconds() - start;
+            pairs += group;
+            state.ResumeTiming();
+        }
     }
     const double hopSeconds = static_cast<double> (N / 4) / kAudioRate;
     state.counters["audio_s_per_s"] = benchmark::Counter (static_cast<double> (state.iterations()) * hopSeconds, benchmark::Counter::kIsRate);
+    if (frames > 0 && pairs > 0)
+        state.counters["ratio_to_pair"] = (frameSeconds / static_cast<double> (frames)) / (pairSeconds / static_cast<double> (pairs));
 }
 
 // Per-bin functions alone, 512 bins: libm against SLEEF's SSE2 versions
@@ -198,7 +242,21 @@ public:
             auto [it, inserted] = fastest.try_emplace (run.run_name.function_name, ns);
             if (! inserted)
                 it->second = std::min (it->second, ns);
+            const auto ratio = run.counters.find ("ratio_to_pair");
+            if (ratio != run.counters.end())
+            {
+                auto [r, first] = ratios.try_emplace (run.run_name.function_name, ratio->second.value, ratio->second.value);
+                if (! first)
+                    r->second = { std::min (r->second.first, ratio->second.value), std::max (r->second.second, ratio->second.value) };
+            }
         }
+    }
+
+    // Lowest and highest interleaved frame / pair ratio over the repetitions.
+    std::pair<double, double> ratioRange (const std::string& name) const
+    {
+        const auto it = ratios.find (name);
+        return it == ratios.end() ? std::pair<double, double> { 0.0, 0.0 } : it->second;
     }
 
     double time (const std::string& name) const
@@ -224,6 +282,7 @@ private:
     }
 
     std::map<std::string, double> fastest;
+    std::map<std::string, std::pair<double, double>> ratios;
 };
 
 std::vector<FftKernelSet> availableSets()
@@ -256,7 +315,8 @@ void printSummary (const SummaryReporter& r, const std::vector<FftKernelSet>& se
     }
 
     std::printf ("\nFFTUtils frame (copy in, analyse, synthesis), hop N/4 at 44.1 kHz\n");
-    std::printf ("%8s %8s %12s %16s %16s\n", "N", "set", "frame ns", "audio s per s", "frame/FFT pair");
+    std::printf ("(frame/FFT pair from the fastest runs; interleaved: from alternating groups in thread CPU time, lowest..highest)\n");
+    std::printf ("%8s %8s %12s %16s %16s %20s\n", "N", "set", "frame ns", "audio s per s", "frame/FFT pair", "interleaved");
     for (int64_t M : { 7, 10, 13 })
     {
         const int64_t N = int64_t (1) << M;
@@ -265,7 +325,9 @@ void printSummary (const SummaryReporter& r, const std::vector<FftKernelSet>& se
             const double frame = r.time (frameName (set, N));
             const double pair = r.time (pairName (set, N));
             const double audio = frame > 0.0 ? (static_cast<double> (N / 4) / kAudioRate) / (frame * 1.0e-9) : 0.0;
-            std::printf ("%8lld %8s %12.1f %16.0f %16.2f\n", static_cast<long long> (N), fftKernelSetName (set), frame, audio, pair > 0.0 ? frame / pair : 0.0);
+            const auto interleaved = r.ratioRange (frameName (set, N));
+            std::printf ("%8lld %8s %12.1f %16.0f %16.2f %14.2f..%.2f\n", static_cast<long long> (N), fftKernelSetName (set), frame, audio,
+                         pair > 0.0 ? frame / pair : 0.0, interleaved.first, interleaved.second);
         }
     }
 

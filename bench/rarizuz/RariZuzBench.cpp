@@ -10,7 +10,7 @@
 //   ratio_to_fft   engine time per frame / bare transform time per frame
 // Before the benchmarks, the resident memory one engine adds and the time
 // one takes to construct are printed.
-#include "FFTUtils.h"
+#include "WindowedFFT.h"
 #include "RariZuz.h"
 #include "Utilities.h"
 
@@ -47,17 +47,13 @@ double threadSeconds()
 }
 
 // The bare transforms of one frame: 2 windowed forward and 2 windowed
-// inverse transforms.
+// inverse transforms, with one window as the engine has.
 class BareFrame
 {
 public:
-    explicit BareFrame (int64_t n) : frame ((size_t) n)
+    explicit BareFrame (int64_t n) : t (RariZuz::frameCapacity), frame ((size_t) n)
     {
-        for (int k = 0; k < 4; ++k)
-        {
-            t.push_back (std::make_unique<FFTUtils> (RariZuz::frameCapacity));
-            t.back()->setSize (log2Of (n));
-        }
+        t.setSize (log2Of (n));
         juce::Random random (1);
         for (auto& x : frame)
             x = random.nextFloat() - 0.5f;
@@ -68,16 +64,16 @@ public:
         for (int k = 0; k < 2; ++k)
         {
             work[k] = frame;
-            t[(size_t) k]->directFFT (work[k].data());
+            t.directFFT (work[k].data());
         }
         for (int k = 0; k < 2; ++k)
-            t[(size_t) (2 + k)]->inverseFFT (work[k].data());
+            t.inverseFFT (work[k].data());
         benchmark::DoNotOptimize (work[0].data());
         benchmark::DoNotOptimize (work[1].data());
     }
 
 private:
-    std::vector<std::unique_ptr<FFTUtils>> t;
+    WindowedFFT t;
     std::vector<float> frame, work[2];
 };
 

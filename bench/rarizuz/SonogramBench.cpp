@@ -20,18 +20,22 @@ namespace
 {
 constexpr double tickSeconds = 0.05;
 
-// A full delay line of `n`-point frames (10 s at 44.1 kHz) of noise at
-// levels that spread over the colour map.
+// A full display line of the bin powers of `n`-point frames (10 s at
+// 44.1 kHz) of noise at levels that spread over the colour map.
 void fillLine (MyBuffersArray<float>& line, int64_t n)
 {
     const auto count = (uint64_t) (1764000.0 / (double) (float) n);
-    line.init (count, (uint64_t) n);
+    line.init (count, (uint64_t) n / 2);
     juce::Random random (3);
-    std::vector<float> frame ((size_t) n);
+    std::vector<float> frame ((size_t) n / 2);
     for (uint64_t f = 0; f < count; ++f)
     {
         for (auto& x : frame)
-            x = (random.nextFloat() - 0.5f) * (float) n * random.nextFloat() * 0.01f;
+        {
+            const float re = (random.nextFloat() - 0.5f) * (float) n * random.nextFloat() * 0.01f;
+            const float im = (random.nextFloat() - 0.5f) * (float) n * random.nextFloat() * 0.01f;
+            x = re * re + im * im;
+        }
         line.pushRelaxed (frame.data());
     }
 }

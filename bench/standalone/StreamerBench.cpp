@@ -4,6 +4,9 @@
 // per block and 44.1 kHz. Blocks are paced at twice real time so that the
 // reader's thread keeps its ring filled as it would for a device.
 //   p50, p99, max   callback time as a fraction of the block period
+//   cpu_p50, cpu_p99, cpu_max
+//                   the same in this thread's CPU time (which time the
+//                   thread waits, preempted on a busy machine, leaves out)
 //   silent_blocks   timed blocks whose output was all zero (the reader fell
 //                   behind or the effect stopped): should be 0
 #include "AudioFilterStreamer.h"
@@ -14,12 +17,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace
 {
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+}
+
 constexpr double rate = 44100.0;
 constexpr double audioSecondsTimed = 8.0;
 constexpr double audioSecondsWarmUp = 1.0;
@@ -93,10 +104,15 @@ void BM_StreamerCallback (benchmark::State& state)
     const double period = frames / rate;
     const auto step = std::chrono::duration_cast<clock::duration> (std::chrono::duration<double> (period / pace));
     auto next = clock::now();
+    double cpuSeconds = 0.0;
     auto oneBlock = [&] {
+        // The thread's CPU clock is read outside the wall-clock span (a read
+        // of it is a system call here).
+        const double cpuStart = threadSeconds();
         const auto start = clock::now();
         streamer.audioDeviceIOCallbackWithContext (noInputs, 0, outputs, 2, frames, context);
         const double seconds = std::chrono::duration<double> (clock::now() - start).count();
+        cpuSeconds = threadSeconds() - cpuStart;
         next += step;
         std::this_thread::sleep_until (next);
         return seconds;
@@ -106,26 +122,32 @@ void BM_StreamerCallback (benchmark::State& state)
     for (int i = 0; i < (int) (audioSecondsWarmUp * rate / frames); ++i)
         oneBlock();
 
-    std::vector<double> fractions;
+    std::vector<double> fractions, cpuFractions;
     fractions.reserve ((size_t) state.max_iterations);
+    cpuFractions.reserve ((size_t) state.max_iterations);
     int silent = 0;
     for (auto _ : state)
     {
         const double seconds = oneBlock();
         state.SetIterationTime (seconds);
         fractions.push_back (seconds / period);
+        cpuFractions.push_back (cpuSeconds / period);
         const auto range = juce::FloatVectorOperations::findMinAndMax (out[0].data(), frames);
         silent += range.getStart() == 0.0f && range.getEnd() == 0.0f;
     }
 
     std::sort (fractions.begin(), fractions.end());
-    const auto at = [&] (double q) {
-        const auto i = (size_t) std::clamp (std::ceil (q * (double) fractions.size()) - 1.0, 0.0, (double) fractions.size() - 1.0);
-        return fractions[i];
+    std::sort (cpuFractions.begin(), cpuFractions.end());
+    const auto at = [] (const std::vector<double>& sorted, double q) {
+        const auto i = (size_t) std::clamp (std::ceil (q * (double) sorted.size()) - 1.0, 0.0, (double) sorted.size() - 1.0);
+        return sorted[i];
     };
-    state.counters["p50"] = at (0.50);
-    state.counters["p99"] = at (0.99);
+    state.counters["p50"] = at (fractions, 0.50);
+    state.counters["p99"] = at (fractions, 0.99);
     state.counters["max"] = fractions.back();
+    state.counters["cpu_p50"] = at (cpuFractions, 0.50);
+    state.counters["cpu_p99"] = at (cpuFractions, 0.99);
+    state.counters["cpu_max"] = cpuFractions.back();
     state.counters["silent_blocks"] = silent;
     state.counters["frames"] = frames;
 }

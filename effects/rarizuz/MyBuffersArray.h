@@ -30,7 +30,10 @@ template <typename T>
 class MyBuffersArray
 {
 public:
-    MyBuffersArray() = default;
+    // mapLarge false: the ring stays on the heap whatever its size (a ring
+    // written a frame at a time and never read all over has no use for
+    // large pages).
+    explicit MyBuffersArray (bool mapLarge = true) noexcept : mapLargeRings (mapLarge) {}
     MyBuffersArray (const MyBuffersArray&) = delete;
     MyBuffersArray& operator= (const MyBuffersArray&) = delete;
 
@@ -117,6 +120,27 @@ public:
         writeIndex.store ((w + 1) % count, std::memory_order_release);
     }
 
+    // pushRelaxed of the frame that fill (values, from, to) gives piece by
+    // piece: values[0 .. to - from - 1] become values from .. to - 1 of the
+    // frame (pieces of at most 256 values).
+    template <typename Fill>
+    void pushRelaxedBy (Fill&& fill) noexcept
+    {
+        constexpr uint64_t piece = 256;
+        const uint64_t w = writeIndex.load (std::memory_order_relaxed);
+        T* dst = getBuffer (w);
+        const uint64_t n = length;
+        T values[piece];
+        for (uint64_t from = 0; from < n; from += piece)
+        {
+            const uint64_t to = from + piece < n ? from + piece : n;
+            fill (values, from, to);
+            for (uint64_t i = from; i < to; ++i)
+                __atomic_store (dst + i, values + (i - from), __ATOMIC_RELAXED);
+        }
+        writeIndex.store ((w + 1) % count, std::memory_order_release);
+    }
+
     // Value i of frame slot, as a relaxed atomic load (slot < count, i < length).
     T loadRelaxed (uint64_t slot, uint64_t i) const noexcept
     {
@@ -131,6 +155,7 @@ private:
     std::atomic<uint64_t> writeIndex { 0 };
     T* storage = nullptr;
     std::size_t mappedBytes = 0; // > 0: storage is a mapping of that size
+    const bool mapLargeRings = true;
 
     static_assert (std::is_trivially_copyable_v<T>, "frames are copied and zeroed as bytes");
 
@@ -140,7 +165,7 @@ private:
         if (values == 0)
             return;
         const std::size_t bytes = values * sizeof (T);
-        if (bytes >= (std::size_t (1) << 20))
+        if (mapLargeRings && bytes >= (std::size_t (1) << 20))
         {
             if (void* p = mapZeroed (bytes))
             {

@@ -80,11 +80,9 @@ RariZuz::RariZuz()
     stopCount.store (0);
     StopProcess();
 
-    sizeFrames (fftSize.load());
     inputRing.SetNumChannels (2);
     outputRing.SetNumChannels (2);
-    for (auto& t : transforms)
-        t = std::make_unique<FFTUtils> (frameCapacity);
+    sizeFrames (fftSize.load());
 
     syncControls.reset (new SyncControl[numParameters]);
     for (int i = 0; i < numParameters; ++i)
@@ -200,8 +198,6 @@ void RariZuz::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     const double rate = (sampleRate >= 22000.0 && sampleRate <= 1.0e7) ? sampleRate : 44100.0;
     SetUtilSampleRate (static_cast<long> (rate));
-    for (auto& t : transforms)
-        t->sampleRate.store (static_cast<float> (rate));
 
     const int ins = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;
     const int outs = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
@@ -299,15 +295,15 @@ void RariZuz::processChunk (float* const* inputs, float* const* outputs, int num
     while (inputRing.AvailForGet() >= frame)
     {
         inputRing.Get (inputFrames, frame, false);
-        transforms[0]->directFFT (inputFrames[0]);
+        transform.directFFT (inputFrames[0]);
         if (activeInputs == 2)
-            transforms[1]->directFFT (inputFrames[1]);
+            transform.directFFT (inputFrames[1]);
 
         Traitement (inputFrames, outputFrames);
 
-        transforms[2]->inverseFFT (outputFrames[0]);
+        transform.inverseFFT (outputFrames[0]);
         for (int c = 1; c < std::min (numOutputs, 8); ++c)
-            transforms[(size_t) (2 + c)]->inverseFFT (outputFrames[c]);
+            transform.inverseFFT (outputFrames[c]);
         outputRing.Put (outputFrames, frame, false);
     }
 
@@ -343,21 +339,29 @@ void RariZuz::Traitement (float** in, float** out)
     // The sonogram's copy of this frame goes into a frame of its line last
     // written seconds ago: asked for now, it arrives while the bars read.
     const bool display = displayLine.getCount() == delayLines[0].getCount() && displayLine.getCount() > 0
-                         && static_cast<int64_t> (displayLine.getLength()) == settings.fftSize
-                         && displayLine.getLength() == delayLines[0].getLength();
+                         && static_cast<int64_t> (2 * displayLine.getLength()) == settings.fftSize
+                         && static_cast<int64_t> (delayLines[0].getLength()) == settings.fftSize;
     if (display)
     {
         const float* next = displayLine.getBuffer (displayLine.getWriteIndex());
-        for (int64_t i = 0; i < settings.fftSize; i += 16)
+        for (int64_t i = 0; i < settings.fftSize / 2; i += 16)
             __builtin_prefetch (next + i, 1, 2);
     }
 
     MyBuffersArray<float>* lines[2] = { &delayLines[0], &delayLines[1] };
     spectralFrame.process (settings, in, out, lines, frameBars, kRariZuzNumBars);
 
-    // The finished frame of line 0 (feedback added) for the sonogram.
+    // The powers of the finished frame of line 0 (feedback added) for the
+    // sonogram.
     if (display)
-        displayLine.pushRelaxed (delayLines[0].getNewest());
+    {
+        const float* frame = delayLines[0].getNewest();
+        displayLine.pushRelaxedBy ([frame] (float* powers, uint64_t from, uint64_t to) {
+            const float* bins = frame + 2 * from;
+            for (uint64_t b = 0; b < to - from; ++b)
+                powers[b] = bins[2 * b] * bins[2 * b] + bins[2 * b + 1] * bins[2 * b + 1];
+        });
+    }
 }
 
 void RariZuz::sizeFrames (int64_t n)
@@ -369,25 +373,31 @@ void RariZuz::sizeFrames (int64_t n)
     // agree in their low bits), and a frame took some 15% longer. So the
     // frames start on cache lines half a page from the boundaries, and
     // each is 320 bytes further on in the page than the one before (with
-    // room for the transforms' four extra floats).
+    // room for the transforms' four extra floats). There are frames for
+    // the channels the rings carry only: a stereo engine has four.
     constexpr std::size_t page = 4096 / sizeof (float), frameGap = 80, halfPage = page / 2;
+    const int ins = std::clamp ((int) inputRing.getNumChannels(), 1, 2);
+    const int outs = std::clamp ((int) outputRing.getNumChannels(), 1, 8);
     const auto stride = static_cast<std::size_t> (n) + frameGap;
-    frameStorage.assign (numTransforms * stride + page + halfPage, 0.0f);
+    frameStorage.assign ((std::size_t) (ins + outs) * stride + page + halfPage, 0.0f);
     frameStorage.shrink_to_fit();
     frameStorageN = static_cast<std::size_t> (n);
+    frameInputs = ins;
+    frameOutputs = outs;
     const auto start = reinterpret_cast<std::uintptr_t> (frameStorage.data());
     const std::size_t skip = ((page * sizeof (float) - start % (page * sizeof (float))) % (page * sizeof (float))) / sizeof (float);
     float* const first = frameStorage.data() + skip + halfPage;
     for (int c = 0; c < 2; ++c)
-        inputFrames[c] = first + (std::size_t) c * stride;
+        inputFrames[c] = c < ins ? first + (std::size_t) c * stride : nullptr;
     for (int c = 0; c < 8; ++c)
-        outputFrames[c] = first + (std::size_t) (2 + c) * stride;
+        outputFrames[c] = c < outs ? first + (std::size_t) (ins + c) * stride : nullptr;
 }
 
 void RariZuz::ResetProcess()
 {
     const int64_t n = fftSize.load();
-    if (frameStorageN != (std::size_t) n)
+    if (frameStorageN != (std::size_t) n || frameInputs != std::clamp ((int) inputRing.getNumChannels(), 1, 2)
+        || frameOutputs != std::clamp ((int) outputRing.getNumChannels(), 1, 8))
         sizeFrames (n);
     std::fill (frameStorage.begin(), frameStorage.end(), 0.0f);
 
@@ -403,20 +413,20 @@ void RariZuz::ResetProcess()
 
     delayLines[0].init ((uint64_t) frames, (uint64_t) n);
     delayLines[1].init ((uint64_t) frames, (uint64_t) n);
-    displayLine.init ((uint64_t) frames, (uint64_t) n);
+    displayLine.init ((uint64_t) frames, (uint64_t) n / 2);
 
     // The rings wait for the first prepareToPlay, which gives the block size
     // they are made for (the constructor stays quick; nothing plays before).
     if (! prepared.load())
         return;
 
-    // The rings hold what blocks of the prepared size need: the input a
-    // frame and a block, the output the latency (up to a frame or a block),
-    // a block and a frame being added. Longer blocks are cut to that size.
+    // The rings hold what blocks of the prepared size need: the input less
+    // than a frame (frames are taken as soon as they are whole) and a block,
+    // the output the latency (up to a frame or a block), a block and a frame
+    // being added. Longer blocks are cut to that size.
     const int chunk = blockSize.load() >= 1 ? std::min ((int) blockSize.load(), maxChunk) : maxChunk;
-    const auto ringFrames = (unsigned int) (2 * chunk + 2 * n + 64);
-    inputRing.SetSize (ringFrames);
-    outputRing.SetSize (ringFrames);
+    inputRing.SetSize ((unsigned int) (2 * chunk + n + 64));
+    outputRing.SetSize ((unsigned int) (2 * chunk + 2 * n + 64));
     chunkLimit.store (chunk, std::memory_order_relaxed);
 
     // The output ring starts with as many zeros as the latency, so every
@@ -527,18 +537,11 @@ void RariZuz::applyFrameSize (float v)
 
     StopProcess();
     runUnderCallbackLock ([&] {
-        const int64_t oldOrder = fftOrder.load();
         const int64_t order = 8 + h;
-        bool ok = true;
-        for (auto& t : transforms)
-            ok = t->setSize (order) && ok;
-        if (! ok)
-        {
-            // The tables of the new size could not be made: keep the old size.
-            for (auto& t : transforms)
-                t->setSize (oldOrder);
+        // Refused when the tables of the new size cannot be made: the old
+        // size stays.
+        if (! transform.setSize (order))
             return;
-        }
 
         bandsValue.store (v);
         editProgram ([v] (RariZuzProgram& p) { p.bands = v; });

@@ -21,7 +21,7 @@
 // deferred to the message thread.
 #include "BarFreq.h"
 #include "BarStore.h"
-#include "FFTUtils.h"
+#include "WindowedFFT.h"
 #include "MyBuffersArray.h"
 #include "MyEffect.h"
 #include "MyRingBuffers.h"
@@ -43,7 +43,6 @@ public:
     static constexpr int defaultEditorHeight = 432;
     static constexpr int64_t maxFftSize = 131072;
     static constexpr int64_t frameCapacity = maxFftSize + 4;
-    static constexpr int numTransforms = 10;
     // Blocks longer than this (or than the prepared block size) are
     // processed in pieces of at most this many samples.
     static constexpr int maxChunk = 65536;
@@ -176,12 +175,14 @@ public:
     bool isStopped() const noexcept { return stopped.load(); }
     // The delay line of input channel c (0 or 1), for the sonogram.
     const MyBuffersArray<float>& getDelayLine (int c) const noexcept { return delayLines[c & 1]; }
-    // The sonogram's copy of delay line 0: the same frames, each stored by
-    // the audio thread once its processing (feedback included) is done,
-    // value by value as relaxed atomics. The message thread reads it with
-    // loadRelaxed (no data race) and getWriteIndex; it is resized only with
-    // the delay lines, on the message thread under the callback lock, so a
-    // display on that thread never reads freed memory.
+    // The sonogram's copy of delay line 0: the power re^2 + im^2 of every
+    // bin of the same frames (N/2 values a frame, bin 0 from DC and Nyquist
+    // as the frames pair them), each frame stored by the audio thread once
+    // its processing (feedback included) is done, value by value as relaxed
+    // atomics. The message thread reads it with loadRelaxed (no data race)
+    // and getWriteIndex; it is resized only with the delay lines, on the
+    // message thread under the callback lock, so a display on that thread
+    // never reads freed memory.
     const MyBuffersArray<float>& getDisplayLine() const noexcept { return displayLine; }
     // Latency in samples of the current framing for a block size (the value
     // updateLatency reports): the frame length minus the block size when
@@ -221,6 +222,7 @@ private:
 
     void initDSP();
     void applyFrameSize (float v);
+    // Frames of n floats for the rings' channels (one input and one output at least).
     void sizeFrames (int64_t n);
     void setActive (int k, float v);
     void setMute (int k, float v);
@@ -277,12 +279,18 @@ private:
     MyRingBuffers inputRing { 64, false };
     MyRingBuffers outputRing { 64, false };
     std::atomic<int> chunkLimit { maxChunk };  // longest piece a block is cut into
-    std::vector<float> frameStorage;   // ten frames of N + frameGap floats (sizeFrames)
+    std::vector<float> frameStorage;   // the frames of N + frameGap floats (sizeFrames)
     std::size_t frameStorageN = 0;     // the N they were made for
+    int frameInputs = 0, frameOutputs = 0; // and the channels
     float* inputFrames[2] {};
     float* outputFrames[8] {};
     MyBuffersArray<float> delayLines[2];
-    MyBuffersArray<float> displayLine;
+    // On the heap: it is written one frame at a time (and read by the
+    // display), and mapped on large pages, a line of half a frame's size
+    // (partly on small pages) made the frames' stores into it several
+    // times slower in paced blocks: the streamer's 64-frame blocks took
+    // 7-11% of their period at the 99th percentile instead of 3%.
+    MyBuffersArray<float> displayLine { false };
     std::atomic<int32_t> delayFrames { 0 };
 
     // Live bars: the master copies (under editLock) and their published copies.
@@ -291,7 +299,9 @@ private:
     const int64_t barCount = kRariZuzNumBars;
     std::atomic<int64_t> selectedBar { -1 };
     std::atomic<float> linearGain { 1.0f };
-    std::unique_ptr<FFTUtils> transforms[numTransforms];
+    // The windowed transforms of every channel's frames (it holds only the
+    // window, which all of them share).
+    WindowedFFT transform { frameCapacity };
     std::atomic<int64_t> fftOrder { 11 };
     std::atomic<int32_t> frameCounter { 0 };
 

@@ -828,28 +828,36 @@ void SpectralDelayFrame::plan (const BarFreq& bar, int64_t fftSize, int64_t line
     p.unitTo = p.hi;
     if (! p.unitTaper)
     {
-        for (int64_t k = p.lo; k < p.hi; ++k)
-        {
-            const float c = bar.getCorrectAmp (static_cast<float> (k - p.lo) / static_cast<float> (width));
-            p.taper[(size_t) (2 * (k - p.lo))] = c;
-            p.taper[(size_t) (2 * (k - p.lo) + 1)] = c;
-        }
+        auto taperAt = [&] (int64_t k) { return bar.getCorrectAmp (static_cast<float> (k - p.lo) / static_cast<float> (width)); };
 
         // The stretch between the edge zones where the taper is exactly 1
-        // is read without it (none when a value other than 1 lies inside).
-        auto unit = [&p] (int64_t k) { return p.taper[(size_t) (2 * (k - p.lo))] == 1.0f; };
+        // is read without it (none when a value other than 1 lies inside),
+        // and only the edge zones keep their values: the lower one first,
+        // the upper one right after it.
         p.unitFrom = p.lo;
-        while (p.unitFrom < p.hi && ! unit (p.unitFrom))
+        while (p.unitFrom < p.hi && taperAt (p.unitFrom) != 1.0f)
             ++p.unitFrom;
         p.unitTo = p.hi;
-        while (p.unitTo > p.unitFrom && ! unit (p.unitTo - 1))
+        while (p.unitTo > p.unitFrom && taperAt (p.unitTo - 1) != 1.0f)
             --p.unitTo;
         for (int64_t k = p.unitFrom; k < p.unitTo; ++k)
-            if (! unit (k))
+            if (taperAt (k) != 1.0f)
             {
                 p.unitTo = p.unitFrom;
                 break;
             }
+
+        float* to = p.taper.get();
+        for (int64_t k = p.lo; k < p.hi; ++k)
+        {
+            if (k == p.unitFrom)
+                k = p.unitTo;
+            if (k == p.hi)
+                break;
+            const float c = taperAt (k);
+            *to++ = c;
+            *to++ = c;
+        }
     }
 
     p.numRuns = 0;
@@ -1007,7 +1015,9 @@ bool SpectralDelayFrame::readBars (const SpectralFrameSettings& settings, MyBuff
             s.bar = &work[b];
             s.src[0] = src[b][0];
             s.src[1] = src[b][1];
-            s.taper = tapered ? p.taper.get() + 2 * (k - p.lo) : nullptr;
+            // The upper edge zone's values follow the lower one's.
+            const int64_t stored = k < p.unitTo ? k - p.lo : k - p.lo - (p.unitTo - p.unitFrom);
+            s.taper = tapered ? p.taper.get() + 2 * stored : nullptr;
         }
         if (numSources > 0 || dry != nullptr)
         {

@@ -70,7 +70,8 @@ private:
     // frame size and the line length stay the same: its bins lo..hi - 1,
     // the runs of bins that read the same past frame, and the edge taper
     // (one value per float of the spectrum, unused when it is 1 everywhere;
-    // bins unitFrom..unitTo - 1 read without it).
+    // bins unitFrom..unitTo - 1 read without it, and it is kept for the
+    // other bins only).
     struct BarPlan
     {
         bool valid = false;
@@ -85,7 +86,9 @@ private:
         int numRuns = 0;
         std::unique_ptr<int32_t[]> runStart;  // first bin of each run
         std::unique_ptr<int32_t[]> runBack;   // frames back of each run
-        std::unique_ptr<float[]> taper;       // 2 (hi - lo) values
+        // Two values (one per float) for each bin of the edge zones,
+        // lo..unitFrom - 1 then unitTo..hi - 1.
+        std::unique_ptr<float[]> taper;
     };
 
     void plan (const BarFreq& bar, int64_t fftSize, int64_t lineCount, BarPlan& p) noexcept;

@@ -39,7 +39,23 @@ struct AnalysisBins
     double omega;         // expected phase advance of bin 1 over one hop
     double deviationGain; // overlap / 2: converts a deviation in units of pi to bins
     float binHz;          // sampleRate / N
+    // omega / pi split into a whole number of quarters and a small rest,
+    // so that the expected advance of bin k, k omega / pi, is taken modulo 2
+    // exactly, (k x expectedQuarters modulo 8) / 4, plus k x expectedRest:
+    // what the single-precision kernels work with (see setExpectedAdvance).
+    int32_t expectedQuarters;
+    float expectedRest;
 };
+
+// Fills the split of omega / pi of an AnalysisBins whose omega is set.
+static inline void setExpectedAdvance (AnalysisBins& a)
+{
+    const double c = a.omega * 0.318309886183790671537767526745028724;
+    const double quarters = c * 4.0 >= 0.0 ? static_cast<double> (static_cast<int64_t> (c * 4.0 + 0.5))
+                                           : -static_cast<double> (static_cast<int64_t> (0.5 - c * 4.0));
+    a.expectedQuarters = static_cast<int32_t> (static_cast<int64_t> (quarters) & 7);
+    a.expectedRest = static_cast<float> (c - quarters * 0.25);
+}
 
 // Per-bin work of FFTUtils::synthesis before the inverse transform.
 struct SynthesisBins

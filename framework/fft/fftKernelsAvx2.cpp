@@ -90,37 +90,43 @@ static void analyseChunk (const AnalysisBins& a, int64_t at, int64_t bin)
     _mm256_storeu_ps (a.realPart + at, re);
     _mm256_storeu_ps (a.imagPart + at, im);
 
+    __m256 amplitude;
     if (a.computeAmplitudes)
-        _mm256_storeu_ps (a.amplitudes + at, _mm256_sqrt_ps (_mm256_fmadd_ps (re, re, _mm256_mul_ps (im, im))));
+    {
+        amplitude = _mm256_sqrt_ps (_mm256_fmadd_ps (re, re, _mm256_mul_ps (im, im)));
+        _mm256_storeu_ps (a.amplitudes + at, amplitude);
+    }
+    else
+    {
+        amplitude = _mm256_loadu_ps (a.amplitudes + at);
+    }
     if (! a.computeFrequences)
         return;
 
     const __m256 p = Sleef_atan2f8_u35avx2 (im, re);
     const __m256 old = _mm256_loadu_ps (a.phases + at);
-    const __m256 silent = _mm256_cmp_ps (_mm256_loadu_ps (a.amplitudes + at), _mm256_set1_ps (1.0e-9f), _CMP_LT_OQ);
+    const __m256 silent = _mm256_cmp_ps (amplitude, _mm256_set1_ps (1.0e-9f), _CMP_LT_OQ);
     _mm256_storeu_ps (a.phases + at, _mm256_blendv_ps (p, old, silent));
     // A silent bin advances by p - p = 0.
     const __m256 base = _mm256_blendv_ps (old, p, silent);
 
-    const __m256d omega = _mm256_set1_pd (a.omega);
-    const __m256d invPi = _mm256_set1_pd (0.318309886183790671537767526745028724);
-    const __m256d gain = _mm256_set1_pd (a.deviationGain);
-    const __m128i one = _mm_set1_epi32 (1);
-    __m128 f[2];
-    for (int half = 0; half < 2; ++half)
-    {
-        const __m128 ph = half == 0 ? _mm256_castps256_ps128 (p) : _mm256_extractf128_ps (p, 1);
-        const __m128 bs = half == 0 ? _mm256_castps256_ps128 (base) : _mm256_extractf128_ps (base, 1);
-        const __m256d d = _mm256_sub_pd (_mm256_cvtps_pd (ph), _mm256_cvtps_pd (bs));
-        const __m256d kd = _mm256_add_pd (_mm256_set1_pd (static_cast<double> (bin + 4 * half)), _mm256_setr_pd (0.0, 1.0, 2.0, 3.0));
-        const __m256d u = _mm256_mul_pd (_mm256_fnmadd_pd (kd, omega, d), invPi);
-        __m128i t = _mm256_cvttpd_epi32 (u);
-        const __m128i sign = _mm_srai_epi32 (t, 31);
-        t = _mm_add_epi32 (t, _mm_sub_epi32 (_mm_xor_si128 (_mm_and_si128 (t, one), sign), sign));
-        const __m256d dev = _mm256_sub_pd (u, _mm256_cvtepi32_pd (t));
-        f[half] = _mm256_cvtpd_ps (_mm256_fmadd_pd (dev, gain, kd));
-    }
-    const __m256 freq = _mm256_insertf128_ps (_mm256_castps128_ps256 (f[0]), f[1], 1);
+    // The deviation of the advance from the expected k omega, in units of
+    // pi, in single precision: the expected advance is taken modulo 2
+    // exactly (whole quarters) plus a small rest, so the value stays within
+    // a few units and keeps about 1e-6 of a bin whatever the bin.
+    const __m256i k = _mm256_add_epi32 (_mm256_set1_epi32 (static_cast<int32_t> (bin)), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256 kf = _mm256_cvtepi32_ps (k);
+    const __m256i quarters = _mm256_and_si256 (_mm256_mullo_epi32 (k, _mm256_set1_epi32 (a.expectedQuarters)), _mm256_set1_epi32 (7));
+    const __m256 expected = _mm256_fmadd_ps (_mm256_cvtepi32_ps (quarters), _mm256_set1_ps (0.25f),
+                                             _mm256_mul_ps (kf, _mm256_set1_ps (a.expectedRest)));
+    const __m256 u = _mm256_fmsub_ps (_mm256_sub_ps (p, base), _mm256_set1_ps (0.318309886f), expected);
+
+    // Less the nearest even integer (odd integers away from zero).
+    __m256i t = _mm256_cvttps_epi32 (u);
+    const __m256i sign = _mm256_srai_epi32 (t, 31);
+    t = _mm256_add_epi32 (t, _mm256_sub_epi32 (_mm256_xor_si256 (_mm256_and_si256 (t, _mm256_set1_epi32 (1)), sign), sign));
+    const __m256 deviation = _mm256_sub_ps (u, _mm256_cvtepi32_ps (t));
+    const __m256 freq = _mm256_fmadd_ps (deviation, _mm256_set1_ps (static_cast<float> (a.deviationGain)), kf);
     _mm256_storeu_ps (a.frequences + at, _mm256_mul_ps (freq, _mm256_set1_ps (a.binHz)));
 }
 

@@ -7,19 +7,23 @@
 
 static void analyseTail (const AnalysisBins& a, int64_t k)
 {
+    // Only what the chunk code reads is copied in (and padded with zeros);
+    // what it writes needs no initial value.
     const int64_t count = a.bins - k;
     float spectrum[2 * kBinsPerChunk] = {};
-    float re[kBinsPerChunk] = {};
-    float im[kBinsPerChunk] = {};
+    float re[kBinsPerChunk];
+    float im[kBinsPerChunk];
     float amp[kBinsPerChunk] = {};
     float ph[kBinsPerChunk] = {};
-    float fr[kBinsPerChunk] = {};
+    float fr[kBinsPerChunk];
     for (int64_t i = 0; i < count; ++i)
     {
         spectrum[2 * i] = a.spectrum[2 * (k + i)];
         spectrum[2 * i + 1] = a.spectrum[2 * (k + i) + 1];
-        amp[i] = a.amplitudes[k + i];
-        ph[i] = a.phases[k + i];
+        if (! a.computeAmplitudes)
+            amp[i] = a.amplitudes[k + i];
+        if (a.computeFrequences)
+            ph[i] = a.phases[k + i];
     }
     AnalysisBins local = a;
     local.spectrum = spectrum;

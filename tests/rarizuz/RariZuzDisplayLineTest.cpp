@@ -1,6 +1,6 @@
-// The sonogram's copy of delay line 0: after every frame it holds what the
-// line holds (feedback included), and it follows the line through frame-size
-// changes.
+// The sonogram's line: after every frame it holds the power of every bin of
+// what delay line 0 holds (feedback included), and it follows the line
+// through frame-size changes.
 #include "RariZuz.h"
 
 #include <gtest/gtest.h>
@@ -33,23 +33,29 @@ void render (RariZuz& e, int blocks, int block, std::mt19937& rng)
     }
 }
 
-// Every frame of the display line equals the same frame of delay line 0.
-void expectSameAsLineZero (const RariZuz& e)
+// Every frame of the display line holds the bin powers of the same frame
+// of delay line 0.
+void expectPowersOfLineZero (const RariZuz& e)
 {
     const auto& line = e.getDelayLine (0);
-    const auto& copy = e.getDisplayLine();
-    ASSERT_EQ (copy.getCount(), line.getCount());
-    ASSERT_EQ (copy.getLength(), line.getLength());
-    ASSERT_EQ (copy.getWriteIndex(), line.getWriteIndex());
-    int differences = 0;
+    const auto& powers = e.getDisplayLine();
+    ASSERT_EQ (powers.getCount(), line.getCount());
+    ASSERT_EQ (2 * powers.getLength(), line.getLength());
+    ASSERT_EQ (powers.getWriteIndex(), line.getWriteIndex());
+    int differences = 0, lit = 0;
     for (uint64_t f = 0; f < line.getCount(); ++f)
-        for (uint64_t i = 0; i < line.getLength(); ++i)
-            differences += copy.loadRelaxed (f, i) != line.getBuffer (f)[i] ? 1 : 0;
+        for (uint64_t b = 0; b < powers.getLength(); ++b)
+        {
+            const float re = line.getBuffer (f)[2 * b], im = line.getBuffer (f)[2 * b + 1];
+            differences += powers.loadRelaxed (f, b) != re * re + im * im ? 1 : 0;
+            lit += powers.loadRelaxed (f, b) > 0.0f ? 1 : 0;
+        }
     EXPECT_EQ (differences, 0);
+    EXPECT_GT (lit, 0);
 }
 } // namespace
 
-TEST (RariZuzDisplayLine, HoldsTheFinishedFramesOfLineZero)
+TEST (RariZuzDisplayLine, HoldsTheBinPowersOfTheFinishedFramesOfLineZero)
 {
     RariZuz e;
     prepare (e, 512);
@@ -61,12 +67,12 @@ TEST (RariZuzDisplayLine, HoldsTheFinishedFramesOfLineZero)
     std::mt19937 rng (5);
     render (e, 40, 512, rng);
     EXPECT_GT (e.getDelayLine (0).getWriteIndex(), 30u);
-    expectSameAsLineZero (e);
+    expectPowersOfLineZero (e);
 
     // A new frame size reallocates both, empty, and the copy follows again.
     e.setIndexedParameter (RariZuz::pBands, 0.0f);
-    EXPECT_EQ (e.getDisplayLine().getLength(), 256u);
+    EXPECT_EQ (e.getDisplayLine().getLength(), 128u);
     EXPECT_EQ (e.getDisplayLine().getWriteIndex(), 0u);
     render (e, 10, 100, rng);
-    expectSameAsLineZero (e);
+    expectPowersOfLineZero (e);
 }

@@ -73,12 +73,11 @@ int MyRariZuzDisplay::rowBin (int i, int h) noexcept
 //==============================================================================
 void MyRariZuzDisplay::buildBackground (const MyBuffersArray<float>* line, int n)
 {
-    if (line == nullptr || line->getCount() == 0 || line->getLength() < 2)
+    if (line == nullptr || line->getCount() == 0 || line->getLength() < 1)
         return;
 
     const uint64_t count = line->getCount();
-    const uint64_t length = line->getLength();
-    const uint64_t half = length / 2;
+    const uint64_t half = line->getLength();
     if (count > (uint64_t) std::numeric_limits<int>::max() || half > (uint64_t) std::numeric_limits<int>::max())
         return;
 
@@ -99,7 +98,8 @@ void MyRariZuzDisplay::buildBackground (const MyBuffersArray<float>* line, int n
     if (n > 0)
     {
         const uint64_t writeIndex = line->getWriteIndex() % count;
-        const float scale = 2.0f / ((float) length * 60.0f);
+        // The power of a bin relative to that of a full-scale sine of N = 2 half.
+        const float scale = 2.0f / ((float) (2 * half) * 60.0f);
 
         for (int k = 0; k < n; ++k)
         {
@@ -109,9 +109,7 @@ void MyRariZuzDisplay::buildBackground (const MyBuffersArray<float>* line, int n
             for (int i = 0; i < H; ++i)
             {
                 const uint64_t b = (uint64_t) rowBins[(size_t) i];
-                const float re = line->loadRelaxed (slot, 2 * b);
-                const float im = line->loadRelaxed (slot, 2 * b + 1);
-                const float power = (re * re + im * im) * scale;
+                const float power = line->loadRelaxed (slot, b) * scale;
                 ring[(size_t) (H - 1 - i) * (size_t) W + (size_t) column] = (uint8_t) levelIndex (power);
             }
         }

@@ -22,7 +22,7 @@
 // The component is opaque: the picture covers it.
 //
 // Threads: message thread only. buildBackground reads the engine's display
-// copy of delay line 0 (RariZuz::getDisplayLine) with relaxed atomic loads
+// line of bin powers (RariZuz::getDisplayLine) with relaxed atomic loads
 // while the audio thread writes it; that line is resized only on the
 // message thread, so it is never freed under a read.
 #include "BarGestures.h"
@@ -70,10 +70,11 @@ public:
     using juce::Component::setBounds;
     void setBounds (int x, int y, int w, int h);
 
-    // Adds the n newest frames of `line` to the sonogram (n beyond the
-    // line's frame count redraws the whole picture once) and repaints. The
-    // picture becomes count x length/2, black, when the line's geometry
-    // changed. Pass RariZuz::getDisplayLine() and RariZuz::getUpdateDisplay().
+    // Adds the n newest frames of `line` (the power of every bin, N/2 values
+    // a frame) to the sonogram (n beyond the line's frame count redraws the
+    // whole picture once) and repaints. The picture becomes count x length,
+    // black, when the line's geometry changed. Pass RariZuz::getDisplayLine()
+    // and RariZuz::getUpdateDisplay().
     void buildBackground (const MyBuffersArray<float>* line, int n);
 
     // Writes the sonogram (without bars) as "RariZuz_<n>.jpg" into the

@@ -36,11 +36,11 @@ public:
     std::vector<juce::String> received;
 };
 
-// A power P (dB) as the real part of a bin, for frames of `length` values.
-float binValue (double dB, int length)
+// A power P (dB) as the line value of a bin, for frames of `bins` values
+// (spectra of N = 2 bins).
+float binPower (double dB, int bins)
 {
-    const double power = std::pow (10.0, dB / 10.0);
-    return (float) std::sqrt (power * (double) length * 60.0 / 2.0);
+    return (float) (std::pow (10.0, dB / 10.0) * (double) bins * 60.0);
 }
 
 juce::Colour colourOfPower (double dB)
@@ -55,16 +55,16 @@ double frameDb (int f)
     return -10.05 - 1.5 * f;
 }
 
-// A delay line of `count` frames of `length` values; frame f (in push
+// A display line of `count` frames of `bins` powers; frame f (in push
 // order) has its bin `bin` at frameDb (f), every other bin silent.
-void fill (MyBuffersArray<float>& line, int count, int length, int frames, int bin = 0)
+void fill (MyBuffersArray<float>& line, int count, int bins, int frames, int bin = 0)
 {
-    line.init ((uint64_t) count, (uint64_t) length);
-    std::vector<float> frame ((size_t) length);
+    line.init ((uint64_t) count, (uint64_t) bins);
+    std::vector<float> frame ((size_t) bins);
     for (int f = 0; f < frames; ++f)
     {
         std::fill (frame.begin(), frame.end(), 0.0f);
-        frame[(size_t) (2 * bin)] = binValue (frameDb (f), length);
+        frame[(size_t) bin] = binPower (frameDb (f), bins);
         line.push (frame.data());
     }
 }
@@ -142,7 +142,7 @@ TEST_F (DisplayTest, StartsBlackAndTakesTheLineGeometry)
     EXPECT_EQ (display.numBars, 8);
 
     MyBuffersArray<float> line;
-    fill (line, 12, 32, 3);
+    fill (line, 12, 16, 3);
     display.buildBackground (&line, 0);
     EXPECT_EQ (display.getSonogram().getWidth(), 12);
     EXPECT_EQ (display.getSonogram().getHeight(), 16);
@@ -168,7 +168,7 @@ TEST_F (DisplayTest, NewFramesLandAtTheRightWithLowBinsAtTheBottom)
     {
         SCOPED_TRACE (bin);
         MyBuffersArray<float> line;
-        fill (line, 10, 16, 2, bin);
+        fill (line, 10, 8, 2, bin);
         MyRariZuzDisplay fresh;
         fresh.buildBackground (&line, 2);
         for (int y = 0; y < 8; ++y)
@@ -184,7 +184,7 @@ TEST_F (DisplayTest, NewFramesLandAtTheRightWithLowBinsAtTheBottom)
 TEST_F (DisplayTest, ColumnsScrollLeftAndWrapAroundTheRing)
 {
     MyBuffersArray<float> line;
-    fill (line, 8, 16, 11);  // writeIndex 3: the newest five frames wrap
+    fill (line, 8, 8, 11);  // writeIndex 3: the newest five frames wrap
     ASSERT_EQ (line.getWriteIndex(), 3u);
     display.buildBackground (&line, 5);
     for (int k = 0; k < 5; ++k)
@@ -192,8 +192,8 @@ TEST_F (DisplayTest, ColumnsScrollLeftAndWrapAroundTheRing)
     EXPECT_EQ (pixel (display, 2, 7), juce::Colours::black);
 
     // One more frame: everything moves a column to the left.
-    std::vector<float> frame (16, 0.0f);
-    frame[0] = binValue (-5.0, 16);
+    std::vector<float> frame (8, 0.0f);
+    frame[0] = binPower (-5.0, 8);
     line.push (frame.data());
     display.buildBackground (&line, 1);
     EXPECT_EQ (pixel (display, 7, 7), colourOfPower (-5.0));
@@ -222,14 +222,14 @@ TEST_F (DisplayTest, PaintsThePictureAsTheRendererStretchesIt)
         SCOPED_TRACE (juce::String (size.count) + "x" + juce::String (size.length / 2) + " over " + juce::String (size.w)
                       + "x" + juce::String (size.h) + " at " + juce::String (size.scale));
         MyBuffersArray<float> line;
-        line.init ((uint64_t) size.count, (uint64_t) size.length);
-        std::vector<float> frame ((size_t) size.length);
+        line.init ((uint64_t) size.count, (uint64_t) size.length / 2);
+        std::vector<float> frame ((size_t) size.length / 2);
         int pushed = 0;
         auto push = [&] (int frames) {
             for (int f = 0; f < frames; ++f, ++pushed)
             {
                 for (int b = 0; b < size.length / 2; ++b)
-                    frame[(size_t) (2 * b)] = binValue (-10.05 - 0.3 * ((pushed * 11 + b * 5) % 250), size.length);
+                    frame[(size_t) b] = binPower (-10.05 - 0.3 * ((pushed * 11 + b * 5) % 250), size.length / 2);
                 line.push (frame.data());
             }
         };
@@ -281,9 +281,9 @@ TEST_F (DisplayTest, PaintsThePictureAsTheRendererStretchesIt)
 TEST_F (DisplayTest, PowersThatAreNotNumbersPaintBlack)
 {
     MyBuffersArray<float> line;
-    line.init (4, 8);
+    line.init (4, 4);
     const float nan = std::nanf (""), inf = std::numeric_limits<float>::infinity();
-    const float frame[8] = { nan, 0.0f, inf, 1.0f, -inf, 0.0f, 1e30f, 1e30f };
+    const float frame[4] = { nan, inf, -inf, 3.0e38f };
     line.push (frame);
     display.buildBackground (&line, 1);
     // Rows from the bottom show bins 0, 0, 1, 2: NaN, NaN, inf, -inf; then none.
@@ -294,7 +294,7 @@ TEST_F (DisplayTest, PowersThatAreNotNumbersPaintBlack)
 TEST_F (DisplayTest, SnapshotsTakeTheFirstFreeNumberAndDecodeToTheSonogram)
 {
     MyBuffersArray<float> line;
-    fill (line, 30, 40, 30);
+    fill (line, 30, 20, 30);
     display.buildBackground (&line, 30);
 
     const auto desktop = folder.getChildFile ("Desktop");
@@ -321,7 +321,7 @@ TEST_F (DisplayTest, SnapshotsTakeTheFirstFreeNumberAndDecodeToTheSonogram)
 TEST_F (DisplayTest, TheTallestSonogramIsScaledToWhatAJpegHolds)
 {
     MyBuffersArray<float> line;
-    fill (line, 13, 131072, 13);
+    fill (line, 13, 65536, 13);
     display.buildBackground (&line, 13);
     ASSERT_EQ (display.getSonogram().getHeight(), 65536);
     const auto file = display.printImage();

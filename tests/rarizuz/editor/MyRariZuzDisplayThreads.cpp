@@ -57,7 +57,7 @@ TEST (MyRariZuzDisplayThreads, SonogramFollowsTheAudioThreadAndFrameSizeChanges)
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
         EXPECT_EQ (display.getSonogram().getWidth(), (int) engine.getDisplayLine().getCount());
-        EXPECT_EQ (display.getSonogram().getHeight(), (int) engine.getDisplayLine().getLength() / 2);
+        EXPECT_EQ (display.getSonogram().getHeight(), (int) engine.getDisplayLine().getLength());
     }
     running.store (false);
     audio.join();

@@ -259,7 +259,7 @@ TEST_F (DelayEditorTest, TheTickScrollsTheDisplayWithProcessedFrames)
     const auto& sonogram = panel().display->getSonogram();
     ASSERT_GT (line.getCount(), 0u);
     EXPECT_EQ (sonogram.getWidth(), (int) line.getCount());
-    EXPECT_EQ (sonogram.getHeight(), (int) line.getLength() / 2);
+    EXPECT_EQ (sonogram.getHeight(), (int) line.getLength());
     bool lit = false;
     for (int y = 0; y < sonogram.getHeight(); ++y)
         lit = lit || sonogram.getPixelAt (sonogram.getWidth() - 1, y) != juce::Colours::black;
