@@ -5,6 +5,7 @@
 // X11 editor in its window, shows the editor and lets the test drive it.
 // Skipped, with a message, when no JACK server (or no display) answers.
 #include "ScreenProbe.h"
+#include "WaitUntil.h"
 
 #include <jack/jack.h>
 
@@ -368,12 +369,9 @@ TEST (QuarnJalvHost, TheEditorShowsInJalvGtkAndFollowsTheMouse)
     const int target = (int) (346.0 * (242.0 - 8.0) / 330.0);
     EXPECT_LT (lineRows (target), 100);
     screenprobe::drag (ox + 100, oy + 250, ox + 250, oy + 150);
-    bool moved = false;
-    for (int k = 0; k < 50 && ! moved; ++k)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        moved = lineRows (target) > 140 || lineRows (target - 1) > 140 || lineRows (target + 1) > 140;
-    }
+    const bool moved = vokt_test::waitUntil ([&] {
+        return lineRows (target) > 140 || lineRows (target - 1) > 140 || lineRows (target + 1) > 140;
+    });
     EXPECT_TRUE (moved) << "the crosshair did not follow the drag";
     EXPECT_TRUE (jalv.running()) << log.loadFileAsString();
 
