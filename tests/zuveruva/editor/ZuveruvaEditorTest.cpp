@@ -72,7 +72,7 @@ TEST_F (CrunchEditorTest, RestoredStateResizesTheOpenEditorWithinBounds)
         juce::MemoryBlock chunk;
         other.getCurrentProgramStateInformation (chunk);
         fx.setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize());
-        guitest::pumpMessages (120);
+        EXPECT_EVENTUALLY (! fx.isDeferredWorkPending (Zuveruva::workEditorSize));
         EXPECT_EQ (editor->getWidth(), r.openW) << r.w << " x " << r.h;
         EXPECT_EQ (editor->getHeight(), r.openH) << r.w << " x " << r.h;
     }
@@ -275,8 +275,10 @@ TEST_F (CrunchEditorTest, ANewAuxiliaryFileOpensOnceInThePlayer)
     EXPECT_EQ (p.auxPlayer->getCurrentFile(), a);
 
     p.actionListenerCallback ("Open " + b.getFullPathName());  // as a drop on the player
-    guitest::pumpMessages (20);
-    p.updateParametersFromFilter();
+    EXPECT_TRUE (guitest::pumpUntil ([&] {
+        p.updateParametersFromFilter();
+        return p.auxPlayer->getCurrentFile() == b;
+    }));
     EXPECT_EQ (p.auxFileOpens, 2);
     EXPECT_EQ (p.auxPlayer->getCurrentFile(), b);
     a.deleteFile();
@@ -355,6 +357,6 @@ TEST_F (CrunchEditorTest, OscIdentifyHighlightClearsLaterEvenWithoutThePanel)
     fx.oscHighlight = true;
     p.updateParametersFromFilter();
     closeEditor();  // the delayed clears now find no panel
-    guitest::pumpMessages (2200);
+    guitest::pumpMessages (2200);  // a fixed time: the delayed clears run, and find no panel
     SUCCEED();
 }
