@@ -19,8 +19,10 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -46,6 +48,18 @@ inline bool waitUntil (const std::function<bool()>& done, int timeoutMs = waitDe
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     return true;
+}
+
+// Runs the message loop until everything posted to it before the call has
+// been delivered (the queue is first in, first out): asynchronous updates,
+// change and action messages. Not timers: a timer posts when it fires.
+// False when the loop did not get there before the deadline.
+inline bool drainMessages()
+{
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    if (! juce::MessageManager::callAsync ([delivered] { delivered->store (true); }))
+        return false;
+    return waitUntil ([&delivered] { return delivered->load(); });
 }
 
 // Runs the message loop for ms milliseconds. Only for showing that nothing
