@@ -117,7 +117,6 @@ TEST_F (WaveformFixture, AClickSendsThePositionAndAChangeMessage)
     loop (2.0, 4.0);
     press (view, 50, 10);
     release (view, 50, 10);
-    pumpMessages (20);
     EXPECT_EQ (actions.take(), (Log { "Position 0.5" }));
     EXPECT_EQ (changes.changes, 1);
     EXPECT_DOUBLE_EQ (view.cursorTime, 0.5);
