@@ -116,13 +116,8 @@ public:
         }
         if (pid <= 0)
             return -1;
-        for (int k = 0; k < 1000 && ! exited; ++k)
-        {
-            if (waitpid (pid, &status, WNOHANG) == pid)
-                exited = true;
-            else
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
+        if (! exited)
+            exited = vokt_test::waitUntil ([this] { return waitpid (pid, &status, WNOHANG) == pid; });
         if (! exited)
         {
             kill (pid, SIGKILL);
@@ -202,13 +197,7 @@ private:
 
 bool waitForPort (jack_client_t* client, const std::string& name, int milliseconds)
 {
-    for (int t = 0; t < milliseconds; t += 50)
-    {
-        if (jack_port_by_name (client, name.c_str()) != nullptr)
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    }
-    return false;
+    return vokt_test::waitUntil ([&] { return jack_port_by_name (client, name.c_str()) != nullptr; }, milliseconds);
 }
 
 // The bundle's description as hosts read it: the side-chain inputs are
@@ -270,8 +259,7 @@ TEST (QuarnJalvHost, TheLv2BundleRunsInJalvAndProcessesASignal)
 
     // About three seconds of audio through the plug-in.
     const size_t wanted = (size_t) (3.0 * signal.sampleRate());
-    for (int k = 0; k < 200 && signal.frames() < wanted; ++k)
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    EXPECT_TRUE (vokt_test::waitUntil ([&] { return signal.frames() >= wanted; }, 30000)) << "audio from jalv";
     EXPECT_TRUE (jalv.running()) << log.loadFileAsString();
 
     jack_deactivate (client);
