@@ -159,7 +159,7 @@ TEST_F (PadTest, SpectrumRepaintsWaitForTheEndOfAResize)
     EXPECT_EQ (asked, 0);
     EXPECT_EQ (shown.getSpectrumTarget (0), shown.getSpectrumTarget (1));  // targets still follow
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! shown.isResizing(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! shown.isResizing(); }));
     asked = 0;
     shown.setSpectrum (bins.data(), 64);
     EXPECT_GT (asked, 0);
