@@ -323,9 +323,6 @@ TEST (QuarnVst3Host, EditorOpensFollowsTheHostAndResizes)
     editor->setTopLeftPosition (40, 40);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    // Settling time before the host changes anything: a host change in the
-    // editor's first moments has been seen never to reach its labels.
-    pumpMessages (800);
 
     const auto at = editor->getScreenPosition();
     auto screen = [&] (juce::Rectangle<int> r) { return screenprobe::grab (at.x + r.getX(), at.y + r.getY(), r.getWidth(), r.getHeight()); };
