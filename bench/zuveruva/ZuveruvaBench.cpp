@@ -1,16 +1,21 @@
 // The crunch engine, stereo with the auxiliary source on (side chain), in
 // blocks of 512 at 44.1 kHz, for N = 4, 128, 1024 and 8192.
 //   realtime_x     seconds of audio processed per second of CPU
-//   ratio_to_fft   engine time per frame / the bare analysis and synthesis
-//                  of that frame (4 analyses, 2 syntheses), measured in the
-//                  same run
+//   frame_us, bare_frame_us
+//                  engine time per frame and the time of the bare analysis
+//                  and synthesis of that frame (4 analyses, 2 syntheses),
+//                  in this thread's CPU time, taken in alternating groups
+//                  of blocks in the same run
+//   ratio_to_fft   engine time per frame / bare transform time per frame
 #include "FFTUtils.h"
 #include "Zuveruva.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -27,22 +32,32 @@ int log2Of (int n)
     return m;
 }
 
-// Seconds per frame of 4 analyses and 2 syntheses of size n.
-double bareFrameSeconds (int n)
+double threadSeconds()
 {
-    std::vector<std::unique_ptr<FFTUtils>> t;
-    for (int k = 0; k < 6; ++k)
-    {
-        t.push_back (std::make_unique<FFTUtils> (8196));
-        t.back()->setSize (log2Of (n));
-        t.back()->sampleRate.store ((float) rate);
-    }
-    juce::Random random (1);
-    std::vector<float> frame ((size_t) n), work ((size_t) n);
-    for (auto& x : frame)
-        x = random.nextFloat() - 0.5f;
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+}
 
-    auto once = [&] {
+// The bare transforms of one frame of size n: 4 analyses and 2 syntheses.
+class BareFrame
+{
+public:
+    explicit BareFrame (int n) : frame ((size_t) n), work ((size_t) n)
+    {
+        for (int k = 0; k < 6; ++k)
+        {
+            t.push_back (std::make_unique<FFTUtils> (8196));
+            t.back()->setSize (log2Of (n));
+            t.back()->sampleRate.store ((float) rate);
+        }
+        juce::Random random (1);
+        for (auto& x : frame)
+            x = random.nextFloat() - 0.5f;
+    }
+
+    void once()
+    {
         for (int k = 0; k < 4; ++k)
         {
             std::copy (frame.begin(), frame.end(), work.begin());
@@ -55,25 +70,17 @@ double bareFrameSeconds (int n)
             t[(size_t) k]->synthesis (work.data());
         }
         benchmark::DoNotOptimize (work.data());
-    };
+    }
 
-    long iterations = 0;
-    const auto start = std::chrono::steady_clock::now();
-    double elapsed = 0.0;
-    do
-    {
-        for (int i = 0; i < 64; ++i)
-            once();
-        iterations += 64;
-        elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    } while (elapsed < 0.3);
-    return elapsed / (double) iterations;
-}
+private:
+    std::vector<std::unique_ptr<FFTUtils>> t;
+    std::vector<float> frame, work;
+};
 
 void BM_ZuveruvaStereoWithAux (benchmark::State& state)
 {
     const int n = (int) state.range (0);
-    const double bare = bareFrameSeconds (n);
+    BareFrame bare (n);
 
     Zuveruva fx;
     juce::AudioProcessor::BusesLayout layout;
@@ -97,24 +104,52 @@ void BM_ZuveruvaStereoWithAux (benchmark::State& state)
         for (auto& x : channel)
             x = random.nextFloat() - 0.5f;
 
-    const auto start = std::chrono::steady_clock::now();
+    // The ratio compares times taken side by side: every group of blocks
+    // is followed by the bare transforms of as many frames, both timed in
+    // this thread's CPU time, so a change of load during the run moves both.
+    // The bare part is left out of the benchmark's own timing.
+    constexpr int group = 64;
+    const double framesPerBlock = (double) block / (double) (n / 4);
+    const int bareFrames = std::max (1, (int) std::lround (group * framesPerBlock));
+    double engineSeconds = 0.0, bareSeconds = 0.0;
+    long engineBlocks = 0, bareDone = 0;
+    int inGroup = 0;
+    double groupStart = 0.0;
+
     for (auto _ : state)
     {
+        if (inGroup == 0)
+            groupStart = threadSeconds();
         for (int c = 0; c < 4; ++c)
             buffer.copyFrom (c, 0, source[(size_t) c].data(), block);
         fx.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    const double blocks = (double) state.iterations();
-    const double framesPerBlock = (double) block / (double) (n / 4);
-    const double framePerSecond = seconds / (blocks * framesPerBlock);
 
-    state.counters["realtime_x"] = blocks * block / rate / seconds;
-    state.counters["fft_realtime_x"] = ((double) (n / 4) / rate) / bare;
-    state.counters["frame_us"] = framePerSecond * 1e6;
-    state.counters["bare_frame_us"] = bare * 1e6;
-    state.counters["ratio_to_fft"] = framePerSecond / bare;
+        if (++inGroup == group)
+        {
+            engineSeconds += threadSeconds() - groupStart;
+            engineBlocks += group;
+            inGroup = 0;
+
+            state.PauseTiming();
+            const double start = threadSeconds();
+            for (int f = 0; f < bareFrames; ++f)
+                bare.once();
+            bareSeconds += threadSeconds() - start;
+            bareDone += bareFrames;
+            state.ResumeTiming();
+        }
+    }
+
+    if (engineBlocks == 0 || bareDone == 0)
+        return;
+    const double bareFrame = bareSeconds / (double) bareDone;
+    const double engineFrame = engineSeconds / ((double) engineBlocks * framesPerBlock);
+    state.counters["realtime_x"] = (double) engineBlocks * block / rate / engineSeconds;
+    state.counters["fft_realtime_x"] = ((double) (n / 4) / rate) / bareFrame;
+    state.counters["frame_us"] = engineFrame * 1e6;
+    state.counters["bare_frame_us"] = bareFrame * 1e6;
+    state.counters["ratio_to_fft"] = engineFrame / bareFrame;
 }
 BENCHMARK (BM_ZuveruvaStereoWithAux)->Arg (4)->Arg (128)->Arg (1024)->Arg (8192)->Unit (benchmark::kMicrosecond);
 } // namespace

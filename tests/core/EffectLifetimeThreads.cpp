@@ -4,6 +4,7 @@
 #include "MyPluginHostType.h"
 #include "TestEffect.h"
 #include "Utilities.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -99,18 +100,14 @@ TEST (EffectLifetime, CreateAndDestroyWhileEverythingRuns)
 TEST (EffectLifetime, StopThreadsEndsTheAgitatorWithoutKillingIt)
 {
     TestEffect effect (8, true);
-    for (int k = 0; k < 20 && ! effect.agitator.isThreadRunning(); ++k)
-        pump (20);
-    ASSERT_TRUE (effect.agitator.isThreadRunning());
+    ASSERT_EVENTUALLY (effect.agitator.isThreadRunning());
 
     const int before = effect.interpolationSteps.load();
-    for (int k = 0; k < 50 && effect.interpolationSteps.load() == before; ++k)
-        pump (10);
-    EXPECT_GT (effect.interpolationSteps.load(), before);  // the agitator's loop runs the step
+    EXPECT_EVENTUALLY (effect.interpolationSteps.load() > before);  // the agitator's loop runs the step
 
     effect.stopThreads();
     EXPECT_FALSE (effect.agitator.isThreadRunning());
     const int after = effect.interpolationSteps.load();
-    pump (100);
+    pump (100);  // a fixed time: no step may come
     EXPECT_EQ (effect.interpolationSteps.load(), after);
 }

@@ -5,6 +5,7 @@
 // configuration too.
 #include "TestEffect.h"
 #include "Utilities.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,7 @@ TEST (HostThread, DestroyingTheEffectWaitsForTheTickInProgress)
             auto effect = std::make_unique<SlowTickEffect>();
             effect->startTimersOnceBuilt();
             effect->deferWork (SlowTickEffect::slowWork);
-            for (int k = 0; k < 400 && workStage.load() == 0; ++k)
-                juce::Thread::sleep (2);
-            tickStarted = workStage.load() != 0;
+            tickStarted = vokt_test::waitUntil ([] { return workStage.load() != 0; });
             effect.reset();
             tickEndedFirst = workStage.load() == 2;
         });
@@ -89,13 +88,11 @@ TEST (HostThread, TheTimerWaitsUntilTheEffectIsBuilt)
     runOnHostThread ([&] {
         auto effect = std::make_unique<SlowTickEffect>();
         effect->deferWork (SlowTickEffect::slowWork);
-        juce::Thread::sleep (300);
+        juce::Thread::sleep (300);  // a fixed time: no tick may run the work
         ranBeforeBuilt = workStage.load() != 0;
 
         effect->startTimersOnceBuilt();
-        for (int k = 0; k < 400 && workStage.load() != 2; ++k)
-            juce::Thread::sleep (2);
-        ranOnceBuilt = workStage.load() == 2;
+        ranOnceBuilt = vokt_test::waitUntil ([] { return workStage.load() == 2; });
         effect.reset();
     });
     EXPECT_FALSE (ranBeforeBuilt);

@@ -2,6 +2,7 @@
 // panel texts and the control highlight table.
 #include "MyPluginHostType.h"
 #include "TestEffect.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -217,8 +218,7 @@ TEST (MyEffectMidi, CollectedMessagesAreAppliedByTheTimerAndIgnoredInOneHost)
         auto m = juce::MidiMessage::controllerEvent (1, 7, 127);
         m.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
         e.midiCollector.addMessageToQueue (m);
-        for (int k = 0; k < 20 && e.getIndexedParameter (1) != 1.0f; ++k)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EVENTUALLY (e.getIndexedParameter (1) == 1.0f);
         EXPECT_FLOAT_EQ (e.getIndexedParameter (1), 1.0f);
     }
 

@@ -3,6 +3,7 @@
 #include "AllocationCounter.h"
 #include "MyPluginHostType.h"
 #include "TestEffect.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,7 @@ TEST (MyEffect, BlockDoneIsAFlagWithBoundedWaits)
         juce::Thread::sleep (20);
         event.signal();
     });
-    EXPECT_TRUE (event.wait (5000));
+    EXPECT_TRUE (event.wait (vokt_test::waitDeadlineMs));
     audio.join();
 
     // An unbounded wait is bounded all the same.
@@ -449,9 +450,7 @@ TEST (MyEffect, WorkAskedOffTheMessageThreadRunsOnTheTimer)
     EXPECT_TRUE (e.isDeferredWorkPending (3));
     EXPECT_EQ (e.handled.load(), 2);
 
-    for (int k = 0; k < 20 && e.isDeferredWorkPending (3); ++k)
-        pump (20);
-    EXPECT_FALSE (e.isDeferredWorkPending (3));
+    EXPECT_EVENTUALLY (! e.isDeferredWorkPending (3));
     EXPECT_EQ (e.handled.load(), 2 + 8);
 }
 
@@ -463,9 +462,8 @@ TEST (MyEffect, EditorUpdateBecomesOneChangeMessage)
 
     std::thread other ([&e] { e.updateEditor(); e.updateEditor(); });
     other.join();
-    for (int k = 0; k < 20 && counter.count == 0; ++k)
-        pump (20);
-    pump (60);
+    EXPECT_EVENTUALLY (counter.count > 0);
+    pump (60);  // a fixed time: no second message may come
     EXPECT_EQ (counter.count, 1);
     EXPECT_FALSE (e.editorUpdatePending.load());
     e.removeChangeListener (&counter);
@@ -474,25 +472,21 @@ TEST (MyEffect, EditorUpdateBecomesOneChangeMessage)
 TEST (MyEffect, TimerStartsTheAgitatorOnlyAfterStartTimers)
 {
     TestEffect e (8, false);
-    pump (120);
+    pump (120);  // a fixed time: nothing may start it
     EXPECT_FALSE (e.agitator.isThreadRunning());
 
     e.startTimers();
-    for (int k = 0; k < 20 && ! e.agitator.isThreadRunning(); ++k)
-        pump (20);
-    EXPECT_TRUE (e.agitator.isThreadRunning());
+    EXPECT_EVENTUALLY (e.agitator.isThreadRunning());
 
     // A stopped agitator is started again by the next tick.
     e.agitator.stopWithoutKilling();
     EXPECT_FALSE (e.agitator.isThreadRunning());
-    for (int k = 0; k < 20 && ! e.agitator.isThreadRunning(); ++k)
-        pump (20);
-    EXPECT_TRUE (e.agitator.isThreadRunning());
+    EXPECT_EVENTUALLY (e.agitator.isThreadRunning());
 
     // After stopThreads nothing starts again.
     e.stopThreads();
     EXPECT_FALSE (e.agitator.isThreadRunning());
-    pump (120);
+    pump (120);  // a fixed time: nothing may start it
     EXPECT_FALSE (e.agitator.isThreadRunning());
     EXPECT_FALSE (e.isTimerRunning());
 }
@@ -596,9 +590,7 @@ TEST (MyEffect, TempoChangeRecordedByTheAudioThreadIsAppliedOffIt)
 {
     TestEffect e (8, true);
     e.syncTimingPending.store (true);
-    for (int k = 0; k < 20 && e.syncTimingPending.load(); ++k)
-        pump (20);
-    EXPECT_FALSE (e.syncTimingPending.load());
+    EXPECT_EVENTUALLY (! e.syncTimingPending.load());
 
     // The offline step on the audio thread leaves it to the agitator or the timer.
     e.stopThreads();
@@ -620,8 +612,7 @@ struct ForgetfulEffect : TestEffect
 void destroyRunningEffect (bool stopInMostDerived)
 {
     auto* e = new ForgetfulEffect();
-    for (int k = 0; k < 20 && ! e->agitator.isThreadRunning(); ++k)
-        pump (20);
+    vokt_test::waitUntil ([e] { return e->agitator.isThreadRunning(); });
     if (stopInMostDerived)
         e->stopThreads();
     delete e;

@@ -9,6 +9,7 @@
 // gate or by JUCE's parser, or handled on the message thread). Threads: the
 // message thread, which must be the calling thread.
 #include "CodecOSC.h"
+#include "WaitUntil.h"
 
 #include <atomic>
 #include <cstddef>
@@ -33,7 +34,7 @@ inline int freshPort()
 // Runs the message loop until done() or timeoutMs has passed; true when done.
 // Each turn dispatches what is pending and waits sliceMs (0: about 1 ms, and
 // only when nothing was pending).
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000, int sliceMs = 2)
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = vokt_test::waitDeadlineMs, int sliceMs = 2)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! done())
@@ -65,7 +66,7 @@ public:
     }
 
     // Waits at most timeoutMs for n packets in all; true when they came.
-    bool waitForPackets (std::size_t n, int timeoutMs = 3000)
+    bool waitForPackets (std::size_t n, int timeoutMs = vokt_test::waitDeadlineMs)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (count() < n)
@@ -147,7 +148,7 @@ public:
     // it has been dealt with: refused by the endpoint's gate or by JUCE's
     // parser, or parsed and handled on the message thread. False on a
     // time-out or a failed send.
-    bool feed (const void* data, std::size_t size, int timeoutMs = 2000)
+    bool feed (const void* data, std::size_t size, int timeoutMs = vokt_test::waitDeadlineMs)
     {
         if (size > 65507)
             return false;

@@ -340,6 +340,7 @@ TEST (OscListing, BundlesOfAtMostFortyParametersEachAfterItsHeader)
             effect.oscMessageReceived (request);
 
             ASSERT_TRUE (capture.waitForPackets (c.batches.size()));
+            // A fixed time: no further bundle may come.
             ASSERT_TRUE (! capture.waitForPackets (c.batches.size() + 1, 50)) << "too many bundles";
             const auto packets = capture.packets();
 

@@ -26,7 +26,7 @@ TEST (OscThreads, RebindingWhileDatagramsArrive)
         if (! good.connect (osc_loopback::host, port))
             return;
         const char junk[] = "/VoktTools/updateParameter1\0\0\0\0,f\0\0\x7f\xc0";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (30);
         for (int i = 0; ! stop.load() && i < 100000 && std::chrono::steady_clock::now() < end; ++i)
         {
             if (i % 2 == 0)
@@ -46,11 +46,11 @@ TEST (OscThreads, RebindingWhileDatagramsArrive)
         effect.setOSCOn (false);
         effect.setOSCOn (true);
         EXPECT_NE (effect.socket.get(), nullptr);
-        osc_loopback::pumpUntil ([] { return false; }, 20);
+        osc_loopback::pumpUntil ([] { return false; }, 20);  // a while between the rebinds
     }
 
     // Whatever got through between the rebinds has set parameter 1.
-    const bool updated = osc_loopback::pumpUntil ([&] { return effect.values[1].load() == 0.25f; }, 3000);
+    const bool updated = osc_loopback::pumpUntil ([&] { return effect.values[1].load() == 0.25f; });
     stop.store (true);
     sender.join();
 

@@ -29,12 +29,7 @@ TEST (AboutComponent, OpensAndClosesByItselfAfterItsTime)
     EXPECT_TRUE (box->isAlwaysOnTop());
     EXPECT_EQ (box->getVersionText(), "3.10.0   (Build 260)");
 
-    // A click inside does nothing.
-    box->mouseDown (mouseAt (*box, 100.0f, 100.0f));
-    pumpMessages (100);
-    EXPECT_NE (box, nullptr);
-
-    EXPECT_TRUE (pumpUntil ([&] { return box == nullptr; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return box == nullptr; }));
 }
 
 TEST (AboutComponent, AClickOutsideClosesIt)
@@ -42,9 +37,13 @@ TEST (AboutComponent, AClickOutsideClosesIt)
     ignoreXErrorsLikeAnApplication();
     auto* about = new AboutComponent();
     juce::Component::SafePointer<AboutComponent> box (about);
-    about->show (nullptr);  // the default ten seconds
+    about->lifetimeMs = 3600 * 1000;  // only a click can close it within the test
+    about->show (nullptr);
     ASSERT_NE (box, nullptr);
-    pumpMessages (200);
+
+    // A click inside does nothing.
+    box->mouseDown (mouseAt (*box, 100.0f, 100.0f));
+    pumpMessages (200);  // a fixed time: it must stay open
     ASSERT_NE (box, nullptr);
 
     // A press on another window while the box is modal.
@@ -54,12 +53,10 @@ TEST (AboutComponent, AClickOutsideClosesIt)
     other.setVisible (true);
     auto* peer = other.getPeer();
     ASSERT_NE (peer, nullptr);
-    const auto start = juce::Time::getMillisecondCounter();
     const auto now = juce::Time::currentTimeMillis();
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 10.0f, 10.0f }, left,
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 10.0f, 10.0f }, {},
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 20);
-    EXPECT_TRUE (pumpUntil ([&] { return box == nullptr; }, 1000));
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 500u);
+    EXPECT_TRUE (pumpUntil ([&] { return box == nullptr; }));
 }

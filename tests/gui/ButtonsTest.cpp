@@ -127,7 +127,7 @@ TEST (MySelectAgitButton, ActionStringsAndMenu)
     button.paramIndex = -1;
     menus.answer = 1;
     press (button, 5.0f, 5.0f, right);
-    pumpMessages();
+    pumpMessages();  // a fixed time: nothing may come
     EXPECT_TRUE (actions.messages.empty());
     EXPECT_EQ (button.getAgitation(), 1);
 

@@ -9,6 +9,7 @@
 #include "MyLookAndFeel.h"
 #include "PopupMenus.h"
 #include "WidgetClock.h"
+#include "WaitUntil.h"
 
 #include <clocale>
 #include <dlfcn.h>
@@ -78,19 +79,18 @@ inline void ignoreXErrorsLikeAnApplication()
     juce::ignoreUnused (installed);
 }
 
-// Runs the message loop for ms milliseconds (asynchronous updates, timers).
+// Runs the message loop for ms milliseconds: only to show that nothing comes
+// within that time. To wait for something, use pumpUntil or the
+// ASSERT_EVENTUALLY / EXPECT_EVENTUALLY of WaitUntil.h.
 inline void pumpMessages (int ms = 30)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    vokt_test::runMessagesFor (ms);
 }
 
-// Runs the message loop until done() or the time is up; returns done().
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
+// Runs the message loop until done() or the wait's deadline; returns done().
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = vokt_test::waitDeadlineMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        pumpMessages (10);
-    return done();
+    return vokt_test::waitUntil (done, timeoutMs);
 }
 
 // What a change of component c repaints: c paints itself whole before and

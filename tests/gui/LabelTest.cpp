@@ -60,7 +60,7 @@ TEST (MyJuceLabel, ShiftClickTogglesSyncOnlyOnSyncCapableLabels)
     drag (label, 5.0f, -20.0f, shift);  // no steps after a toggle
     release (label, 5.0f, -20.0f, shift);
     pumpUntil ([&] { return ! r.actions.empty(); });
-    pumpMessages();
+    pumpMessages();  // a fixed time: no second act may come
     EXPECT_EQ (r.actions, (std::vector<int> { 0 }));
     EXPECT_TRUE (label.isSyncOn());
     EXPECT_FALSE (label.isEditableOnDoubleClick());  // no editing while synced
@@ -221,7 +221,7 @@ TEST (MyJucePopup, MenuShowsItemsAndReportsAChoice)
 
     menus.answer = 0;  // dismissed
     press (popup, 5.0f, 5.0f);
-    pumpMessages();
+    pumpMessages();  // a fixed time: no change may come
     EXPECT_EQ (changes, 2);
 
     popup.setEnabled (false);  // a disabled pop-up reports the click and opens nothing

@@ -311,7 +311,7 @@ TEST_F (MidiPanelTest, ViewOpensTheTableWindowUntilItIsClosed)
     writeSnapshot (*table, "midi-binding-table");
 
     view->closeButtonPressed();
-    EXPECT_TRUE (pumpUntil ([&] { return view == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return view == nullptr; }));
     EXPECT_EQ (panel.getBindingView(), nullptr);
     EXPECT_FALSE (panel.viewButton->isCurrentlyBlockedByAnotherModalComponent());
 }
@@ -359,7 +359,6 @@ TEST (MidiBindPanel, DeletedWithItsTableWindowOpenOrClosing)
             view->closeButtonPressed();  // its deletion is still pending
         panel.reset();
         EXPECT_EQ (view, nullptr);
-        pumpMessages (50);
-        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_EVENTUALLY (juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0);
     }
 }

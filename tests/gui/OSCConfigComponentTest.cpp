@@ -116,7 +116,7 @@ TEST_F (OscPanelTest, AnAddressMissingFromTheListLeavesThePopupEmpty)
     ScopedPopupMenus scope (menus);
     menus.answer = 2;
     panel.localIPPopup->mouseDown (mouseAt (*panel.localIPPopup, 5, 5));
-    pumpMessages (30);
+    EXPECT_EVENTUALLY (effect.localIP == "192.168.1.20");
     EXPECT_EQ (effect.localIP, "192.168.1.20");
 }
 
@@ -189,7 +189,7 @@ TEST_F (OscPanelTest, OkAnnouncesTheInstanceToTheRemote)
     EXPECT_NE (effect.socket, nullptr);
 
     ASSERT_TRUE (remote.waitForPackets (1));
-    pumpMessages (50);  // a second announcement would have come by now
+    pumpMessages (50);  // a fixed time: a second announcement would have come by now
     const auto packets = remote.packets();
     ASSERT_EQ (packets.size(), 1u);
     ASSERT_TRUE (packets[0].isMessage());

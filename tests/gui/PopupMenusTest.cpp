@@ -76,7 +76,7 @@ TEST_F (KitTest, MenuChoicesAreAppliedOnlyWhenTheMenuAnswers)
         c.reset();
         menus.answer = 2;
         EXPECT_TRUE (menus.reply());
-        pumpMessages();
+        pumpMessages();  // whatever the late answer set off runs (a fixed time: nothing may come)
     }
 }
 

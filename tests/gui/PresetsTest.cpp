@@ -127,7 +127,7 @@ TEST (MyJucePresets, DraggingMovesOrCancelsTheArmedSlot)
     press (bar, p3.x, p3.y);
     drag (bar, 300.0f, 20.0f);  // left the bar: cancelled
     release (bar, 300.0f, 20.0f);
-    pumpMessages();
+    pumpMessages();  // a fixed time: no change may come
     EXPECT_EQ (changes, 1);
     EXPECT_FALSE (bar.isHot (2));
     bar.removeChangeListener (&counter);
@@ -174,7 +174,7 @@ TEST (MyJucePresets, CopyAndPasteThroughTheClipboard)
     EXPECT_EQ (menus.texts(), (std::vector<juce::String> { "Copy preset 5", "--", "Paste preset 12" }));
     EXPECT_EQ (effect.getPresetString (4), presetTextOf (effect, 4, 0.625f));
     EXPECT_EQ (effect.takeLog(), (Log { "preset 4 5" }));
-    pumpMessages();
+    pumpMessages();  // a fixed time: no click may come
     EXPECT_EQ (editor.presetClicks.size(), 0u);  // the menu path sends no click
 
     // Malformed texts are not offered.

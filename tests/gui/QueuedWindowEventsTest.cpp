@@ -19,7 +19,9 @@ TEST (MyEditor, InputAlreadyReadOffTheDisplayConnectionReachesIt)
     auto* peer = editor.getPeer();
     ASSERT_NE (peer, nullptr);
     // The window is mapped and painted; nothing in the editor repaints by
-    // itself after that (the spy effect has no timers).
+    // itself after that (the spy effect has no timers). Should the mapping
+    // take longer, its own events would only wake the loop early: the time
+    // cannot fail the test.
     pumpMessages (300);
     effect.takeLog();
 
@@ -50,13 +52,13 @@ TEST (MyEditor, InputAlreadyReadOffTheDisplayConnectionReachesIt)
         ASSERT_GE (x->xEventsQueued (display, QueuedAlready), 2);
     }
 
-    // The slider's whole gesture, well within a frame or two.
+    // The slider's whole gesture (left unread, it would wait for ever).
     std::vector<std::string> log;
     EXPECT_TRUE (pumpUntil ([&] {
         for (auto& line : effect.takeLog())
             log.push_back (line);
         return ! log.empty() && log.back() == "end 0";
-    }, 1000));
+    }));
     ASSERT_GE (log.size(), 3u);
     EXPECT_EQ (log.front(), "begin 0");
     EXPECT_EQ (log[1].rfind ("set 0 ", 0), 0u) << log[1];

@@ -132,7 +132,7 @@ TEST (MyJuceSlider2D, AltClickRestoresTheDefaultsInsideItsOwnGesture)
     press (*pad, 100.0f, 100.0f, leftWith (juce::ModifierKeys::altModifier));
     EXPECT_EQ (r.take(), (Log { "start", "value 0.25 0.75", "end" }));
     release (*pad, 100.0f, 100.0f, leftWith (juce::ModifierKeys::altModifier));
-    pumpMessages (20);
+    pumpMessages (20);  // a fixed time: nothing more may come
     EXPECT_EQ (r.take(), Log {});
 
     // Already at the defaults: the gesture only.

@@ -88,9 +88,15 @@ TEST (MyJuceSlider, AltClickRestoresTheDefaultInsideTheGesture)
     press (editor.slider, 20.0f, 10.0f, leftWith (juce::ModifierKeys::altModifier));
     drag (editor.slider, 40.0f, 10.0f, leftWith (juce::ModifierKeys::altModifier));  // ignored while Alt is held
     release (editor.slider, 40.0f, 10.0f);
-    pumpMessages();
+    Log log;
+    const auto gestureEnded = [&] {
+        for (auto& line : effect.takeLog())
+            log.push_back (line);
+        return ! log.empty() && log.back() == "end 0";
+    };
+    EXPECT_TRUE (pumpUntil (gestureEnded));
 
-    EXPECT_EQ (effect.takeLog(), (Log { "begin 0", "set 0 1.000", "end 0" }));
+    EXPECT_EQ (log, (Log { "begin 0", "set 0 1.000", "end 0" }));
     // The gesture recorded the old and the new value: undo and redo agree.
     EXPECT_TRUE (effect.undo());
     EXPECT_FLOAT_EQ (effect.getIndexedParameter (SpyEditor::gain), 0.3f);
@@ -102,8 +108,9 @@ TEST (MyJuceSlider, AltClickRestoresTheDefaultInsideTheGesture)
     // Already at the default: a gesture and no value change.
     press (editor.slider, 20.0f, 10.0f, leftWith (juce::ModifierKeys::altModifier));
     release (editor.slider, 20.0f, 10.0f);
-    pumpMessages();
-    EXPECT_EQ (effect.takeLog(), (Log { "begin 0", "end 0" }));
+    log.clear();
+    EXPECT_TRUE (pumpUntil (gestureEnded));
+    EXPECT_EQ (log, (Log { "begin 0", "end 0" }));
 }
 
 TEST (MyJuceSlider, ListenersAreToldLastAddedFirstAndOnlyOnChange)
@@ -132,7 +139,7 @@ TEST (MyJuceSlider, ListenersAreToldLastAddedFirstAndOnlyOnChange)
 
     s->setValue (0.7, true, false);  // from the message loop
     EXPECT_TRUE (order.empty());
-    pumpMessages();
+    EXPECT_EVENTUALLY (order.size() >= 2);
     EXPECT_EQ (order, (std::vector<int> { 2, 1 }));
 }
 

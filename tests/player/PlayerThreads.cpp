@@ -6,6 +6,7 @@
 #include "MyAudioReader.h"
 #include "MyAudioWriter.h"
 #include "PlayerTestFiles.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,7 @@ TEST_F (PlayerThreads, TransportRequestsWhileBlocksArrive)
         std::this_thread::sleep_for (std::chrono::milliseconds (random.nextInt (5)));
     });
 
+    EXPECT_EVENTUALLY (blocks.load() > 100);
     // While blocks arrive, a stop is acknowledged within the wait.
     reader.stopPlay (true);
     EXPECT_NE (reader.transportState.load(), MyAudioReader::Playing);
@@ -144,6 +146,7 @@ TEST_F (PlayerThreads, RecorderTakesBlocksWhileTakesStartAndStop)
     {
         ASSERT_TRUE (writer.startRecord());
         std::this_thread::sleep_for (std::chrono::milliseconds (50 + random.nextInt (150)));
+        EXPECT_EVENTUALLY (writer.samplesWritten.load() > 0);  // the take holds a block at least
         if (take == 3)
             writer.setNumChannels (3); // applies when the take ends
         writer.stopRecord();

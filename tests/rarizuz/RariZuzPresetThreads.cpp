@@ -6,6 +6,7 @@
 #include "RariZuzRenderThread.h"
 #include "RariZuzStateCheck.h"
 #include "Utilities.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,7 @@ TEST (RariZuzPresetThreads, PresetWorkWhileTheStepAndTheAudioRun)
         std::this_thread::sleep_for (std::chrono::microseconds (rng() % 1500));
     }
 
+    EXPECT_EVENTUALLY (renderer.blocks() > 0 && steps.load() > 0);
     running.store (false);
     renderer.stop();
     stepper.join();

@@ -4,6 +4,7 @@
 #include "RariZuz.h"
 #include "RariZuzStateCheck.h"
 #include "Utilities.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -452,7 +453,8 @@ TEST (RariZuzPresets, PresetWorkInsideABlockOnTheMessageThreadWaitsForTheTimer)
     }
     EXPECT_NE (e.targetPreset.load(), 15);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EVENTUALLY (e.targetPreset.load() == 15
+                       && std::abs (e.getIndexedParameter (RariZuz::pSuperSlider) - 64.0f / 127.0f) <= 0.01f);
     EXPECT_EQ (e.targetPreset.load(), 15);
     EXPECT_NEAR (e.getIndexedParameter (RariZuz::pSuperSlider), 64.0f / 127.0f, 0.01f);
 }

@@ -4,6 +4,7 @@
 #include "RariZuz.h"
 #include "RariZuzRenderThread.h"
 #include "Utilities.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,7 @@ namespace
 {
 void waitForBlocks (const RenderThread& r, int count)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-    while (r.blocks() < count && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_TRUE (vokt_test::waitUntil ([&r, count] { return r.blocks() >= count; }, 20000)) << count << " blocks";
 }
 
 std::unique_ptr<RariZuz> preparedEngine()
@@ -87,11 +86,7 @@ TEST (RariZuzThreads, BandsSetOffTheMessageThreadIsDeferredToIt)
     EXPECT_EQ (e->getFftSize(), 2048);
 
     // The effect's timer runs the deferred change on the message thread.
-    auto* mm = juce::MessageManager::getInstance();
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (e->getFftSize() != 256 && juce::Time::getMillisecondCounter() < deadline)
-        mm->runDispatchLoopUntil (20);
-    EXPECT_EQ (e->getFftSize(), 256);
+    EXPECT_EVENTUALLY (e->getFftSize() == 256);
     EXPECT_NEAR (e->getIndexedParameter (RariZuz::pBands), 0.0f, 1e-6f);
 
     const int before = render.blocks();

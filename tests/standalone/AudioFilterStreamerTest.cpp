@@ -3,6 +3,7 @@
 #include "AllocationCounter.h"
 #include "StreamerTestSupport.h"
 #include "Utilities.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -588,8 +589,7 @@ TEST_F (StreamerTest, LiveInputFollowsTheDeviceChannels)
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
         }
     });
-    while (blocks.load() < 3)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_EVENTUALLY (blocks.load() >= 3);
     s.startPlay();
     EXPECT_TRUE (s.isPlaying());
 

@@ -4,6 +4,7 @@
 // wrapper callback inspects the device's output buffers after the streamer.
 #include "AudioFilterStreamer.h"
 #include "PlayerTestFiles.h"
+#include "WaitUntil.h"
 #include "RariZuz.h"
 
 #include <gtest/gtest.h>
@@ -107,13 +108,12 @@ protected:
         });
     }
 
-    // Waits for about `seconds` of audio, or gives up after a few seconds.
+    // Waits for about `seconds` of audio.
     void playFor (double seconds)
     {
         const auto rate = manager.getCurrentAudioDevice()->getCurrentSampleRate();
         const auto target = capture.frames.load() + (juce::int64) (rate * seconds);
-        for (int i = 0; i < 400 && capture.frames.load() < target; ++i)
-            juce::Thread::sleep (10);
+        EXPECT_EVENTUALLY (capture.frames.load() >= target);
     }
 
     juce::AudioDeviceManager manager;
@@ -137,9 +137,7 @@ TEST_F (JackDevice, PlaysASoundFileThroughTheSpectralDelay)
     // A fresh reader has seen no block yet, so the start does not wait for
     // one: the next blocks apply it.
     streamer.startPlay();
-    for (int i = 0; i < 100 && ! streamer.isPlaying(); ++i)
-        juce::Thread::sleep (5);
-    EXPECT_TRUE (streamer.isPlaying());
+    EXPECT_EVENTUALLY (streamer.isPlaying());
 
     const int before = capture.callbacks.load();
     playFor (1.0);

@@ -2,6 +2,7 @@
 // effect's configuration replaced while blocks run, MIDI from a third thread.
 // Also run under ThreadSanitizer.
 #include "StreamerTestSupport.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -91,13 +92,12 @@ TEST_F (StreamerTest, ReaderReplacedAHundredTimesWhileBlocksRun)
         s.setGain (0.7f + 0.01f * (float) (i % 10));
         s.bypass.store (i % 4 == 0);
     }
+    EXPECT_EVENTUALLY (audio.blocks.load() > 0);
     const int blocksBefore = audio.blocks.load();
     // A fresh reader has seen no block yet, so the start does not wait: the
     // next blocks apply it.
     s.startPlay();
-    for (int i = 0; i < 500 && ! s.isPlaying(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    EXPECT_TRUE (s.isPlaying());
+    EXPECT_EVENTUALLY (s.isPlaying());
 
     midiRunning.store (false);
     midi.join();
@@ -132,6 +132,7 @@ TEST_F (StreamerTest, EffectReconfiguredAndRecorderSwappedWhileBlocksRun)
         s.getMagnitude (i % 8);
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
+    EXPECT_EVENTUALLY (audio.blocks.load() > 0);
     s.record (false);
     s.setRecorder (nullptr);
     audio.stop();

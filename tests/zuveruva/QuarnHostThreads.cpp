@@ -76,7 +76,17 @@ void renderBlocks (QuarnProcessor& fx, int blocks)
     }
 }
 
-// The controls show what the parameters hold (host view), for all 37.
+// Whether the controls show what the parameters hold (host view), for all 37.
+bool controlsShowTheRunningValues (QuarnProcessor& fx, HostControls& controls)
+{
+    using Float = ::testing::internal::FloatingPoint<float>;  // as EXPECT_FLOAT_EQ compares
+    for (int i = 0; i < Zuveruva::numParameters; ++i)
+        if (! Float (controls.valueOf (i)).AlmostEquals (Float (fx.getParameters()[i]->getValue())))
+            return false;
+    return true;
+}
+
+// The same, each control that differs reported.
 void expectControlsShowTheRunningValues (QuarnProcessor& fx, HostControls& controls)
 {
     for (int i = 0; i < Zuveruva::numParameters; ++i)
@@ -104,13 +114,13 @@ TEST (QuarnHost, TheHostSeesTheRunningValuesTellWithoutGestures)
         fx->prepareToPlay (sampleRate, 512);
 
         // Construction: every value is told once its first ticks ran.
-        juce::Thread::sleep (200);
+        EXPECT_EVENTUALLY (controlsShowTheRunningValues (*fx, controls));
         expectControlsShowTheRunningValues (*fx, controls);
 
         // A state restored on this thread.
         fx->setStateInformation (state.getData(), (int) state.getSize());
         renderBlocks (*fx, 4);
-        juce::Thread::sleep (200);
+        EXPECT_EVENTUALLY (controlsShowTheRunningValues (*fx, controls));
         EXPECT_FLOAT_EQ (controls.valueOf (Zuveruva::kGain), 0.3f);
         EXPECT_FLOAT_EQ (controls.valueOf (Zuveruva::kMix), 0.4f);
         EXPECT_FLOAT_EQ (controls.valueOf (Zuveruva::kAuxOn), 1.0f); // "Side-Chain" as hosts see it
@@ -120,7 +130,7 @@ TEST (QuarnHost, TheHostSeesTheRunningValuesTellWithoutGestures)
         const int toldMix = controls.timesTold (Zuveruva::kMix);
         fx->getParameters()[Zuveruva::kMix]->setValue (0.9f);
         renderBlocks (*fx, 4);
-        juce::Thread::sleep (150);
+        juce::Thread::sleep (150);  // a fixed time: nothing may be told
         EXPECT_EQ (controls.timesTold (Zuveruva::kMix), toldMix);
 
         // A preset recall from the host runs its interpolation; the controls
@@ -132,7 +142,7 @@ TEST (QuarnHost, TheHostSeesTheRunningValuesTellWithoutGestures)
             renderBlocks (*fx, 4);
             juce::Thread::sleep (30);
         }
-        juce::Thread::sleep (200);
+        EXPECT_EVENTUALLY (fx->getAlfa() >= 1.0f && controlsShowTheRunningValues (*fx, controls));
         expectControlsShowTheRunningValues (*fx, controls);
 
         for (auto* p : fx->getParameters())
@@ -163,22 +173,20 @@ TEST (QuarnHost, TheHostIsToldValuesOnlyBetweenPrepareAndRelease)
     WrapperListener wrapper;
     fx.addListener (&wrapper);
 
-    pumpMessages (200);
+    pumpMessages (200);  // a fixed time: nothing may be told
     EXPECT_EQ (wrapper.told.load(), 0);
 
     fx.prepareToPlay (sampleRate, 512);
-    pumpMessages (200);
-    EXPECT_GE (wrapper.told.load(), Zuveruva::numParameters);
+    EXPECT_EVENTUALLY (wrapper.told.load() >= Zuveruva::numParameters);
 
     fx.releaseResources();
     const int toldWhilePrepared = wrapper.told.load();
     fx.setIndexedParameter (Zuveruva::kGain, 0.25f);
-    pumpMessages (200);
+    pumpMessages (200);  // a fixed time: nothing may be told
     EXPECT_EQ (wrapper.told.load(), toldWhilePrepared);
 
     fx.prepareToPlay (sampleRate, 512);
-    pumpMessages (200);
-    EXPECT_GT (wrapper.told.load(), toldWhilePrepared);
+    EXPECT_EVENTUALLY (wrapper.told.load() > toldWhilePrepared);
     fx.removeListener (&wrapper);
 }
 
@@ -204,16 +212,15 @@ TEST (QuarnHost, AVst3HostIsNotToldTheValuesItReadsItself)
     fx.addListener (&wrapper);
 
     fx.prepareToPlay (sampleRate, 512);
-    pumpMessages (200);
+    pumpMessages (200);  // a fixed time: nothing may be told
     EXPECT_EQ (wrapper.told.load(), 0);
 
     fx.setStateInformation (state.getData(), (int) state.getSize());
-    pumpMessages (200);
-    EXPECT_EQ (fx.getFrameSize(), 2048);
+    EXPECT_EVENTUALLY (fx.getFrameSize() == 2048);
+    pumpMessages (200);  // a fixed time: nothing may be told
     EXPECT_EQ (wrapper.told.load(), 0);
 
     fx.setCurrentProgram (2);
-    pumpMessages (200);
-    EXPECT_GT (wrapper.told.load(), 0);
+    EXPECT_EVENTUALLY (wrapper.told.load() > 0);
     fx.removeListener (&wrapper);
 }

@@ -5,6 +5,7 @@
 // X11 editor in its window, shows the editor and lets the test drive it.
 // Skipped, with a message, when no JACK server (or no display) answers.
 #include "ScreenProbe.h"
+#include "WaitUntil.h"
 
 #include <jack/jack.h>
 
@@ -115,13 +116,8 @@ public:
         }
         if (pid <= 0)
             return -1;
-        for (int k = 0; k < 1000 && ! exited; ++k)
-        {
-            if (waitpid (pid, &status, WNOHANG) == pid)
-                exited = true;
-            else
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
+        if (! exited)
+            exited = vokt_test::waitUntil ([this] { return waitpid (pid, &status, WNOHANG) == pid; });
         if (! exited)
         {
             kill (pid, SIGKILL);
@@ -201,13 +197,7 @@ private:
 
 bool waitForPort (jack_client_t* client, const std::string& name, int milliseconds)
 {
-    for (int t = 0; t < milliseconds; t += 50)
-    {
-        if (jack_port_by_name (client, name.c_str()) != nullptr)
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    }
-    return false;
+    return vokt_test::waitUntil ([&] { return jack_port_by_name (client, name.c_str()) != nullptr; }, milliseconds);
 }
 
 // The bundle's description as hosts read it: the side-chain inputs are
@@ -269,8 +259,7 @@ TEST (QuarnJalvHost, TheLv2BundleRunsInJalvAndProcessesASignal)
 
     // About three seconds of audio through the plug-in.
     const size_t wanted = (size_t) (3.0 * signal.sampleRate());
-    for (int k = 0; k < 200 && signal.frames() < wanted; ++k)
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    EXPECT_TRUE (vokt_test::waitUntil ([&] { return signal.frames() >= wanted; }, 30000)) << "audio from jalv";
     EXPECT_TRUE (jalv.running()) << log.loadFileAsString();
 
     jack_deactivate (client);
@@ -368,12 +357,9 @@ TEST (QuarnJalvHost, TheEditorShowsInJalvGtkAndFollowsTheMouse)
     const int target = (int) (346.0 * (242.0 - 8.0) / 330.0);
     EXPECT_LT (lineRows (target), 100);
     screenprobe::drag (ox + 100, oy + 250, ox + 250, oy + 150);
-    bool moved = false;
-    for (int k = 0; k < 50 && ! moved; ++k)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        moved = lineRows (target) > 140 || lineRows (target - 1) > 140 || lineRows (target + 1) > 140;
-    }
+    const bool moved = vokt_test::waitUntil ([&] {
+        return lineRows (target) > 140 || lineRows (target - 1) > 140 || lineRows (target + 1) > 140;
+    });
     EXPECT_TRUE (moved) << "the crosshair did not follow the drag";
     EXPECT_TRUE (jalv.running()) << log.loadFileAsString();
 

@@ -61,13 +61,7 @@ bool waitForLatency (juce::AudioPluginInstance& plugin, int latency)
 {
     // The frame size reaches the latency on the plug-in's next timer tick;
     // a loaded machine may hold that back for a few seconds.
-    for (int k = 0; k < 1000; ++k)
-    {
-        if (plugin.getLatencySamples() == latency)
-            return true;
-        pumpMessages (10);
-    }
-    return false;
+    return pumpUntil ([&] { return plugin.getLatencySamples() == latency; });
 }
 
 std::vector<Signal> renderPlugin (juce::AudioPluginInstance& plugin, const std::vector<Signal>& in,
@@ -387,13 +381,16 @@ TEST (QuarnVst3Host, EveryParameterIsSettableAndAuxOnOffersItsSources)
 
     juce::AudioBuffer<float> buffer (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), block);
     juce::MidiBuffer midi;
-    auto renderAndTick = [&] {
+    // Two blocks, then the plug-in's ticks until told() holds. The first
+    // 120 ms give the ticks their time to change what they must not.
+    auto renderAndTick = [&] (const std::function<bool()>& told) {
         for (int k = 0; k < 2; ++k)
         {
             buffer.clear();
             plugin->processBlock (buffer, midi);
         }
         pumpMessages (120);
+        EXPECT_TRUE (pumpUntil (told));
     };
 
     // Each value reaches the effect and is what the host reads back after
@@ -416,7 +413,12 @@ TEST (QuarnVst3Host, EveryParameterIsSettableAndAuxOnOffersItsSources)
             set[(size_t) i] = i == Zuveruva::kAuxOn ? 0.5f : 1.0f;
         params[i]->setValue (set[(size_t) i]);
     }
-    renderAndTick();
+    renderAndTick ([&] {
+        for (int i = 0; i < 37; ++i)
+            if (std::abs (params[i]->getValue() - (i == Zuveruva::kUnnamed ? 0.0f : set[(size_t) i])) > 1.0e-6f)
+                return false;
+        return true;
+    });
     for (int i = 0; i < 37; ++i)
         EXPECT_NEAR (params[i]->getValue(), i == Zuveruva::kUnnamed ? 0.0f : set[(size_t) i], 1.0e-6f) << names[i];
 
@@ -428,7 +430,7 @@ TEST (QuarnVst3Host, EveryParameterIsSettableAndAuxOnOffersItsSources)
         const float v = (float) k / 2.0f;
         EXPECT_EQ (auxOn->getText (v, 64), sources[k]);
         auxOn->setValue (v);
-        renderAndTick();
+        renderAndTick ([&] { return auxOn->getCurrentValueAsText() == sources[k]; });
         EXPECT_FLOAT_EQ (auxOn->getValue(), v) << sources[k];
         EXPECT_EQ (auxOn->getCurrentValueAsText(), sources[k]);
     }
@@ -487,9 +489,6 @@ TEST (QuarnVst3Host, EditorOpensFollowsTheHostAndResizes)
     editor->setTopLeftPosition (40, 40);
     editor->addToDesktop (0);
     editor->setVisible (true);
-    // Settling time before the host changes anything: a host change in the
-    // editor's first moments has been seen never to reach its labels.
-    pumpMessages (800);
 
     const auto at = editor->getScreenPosition();
     auto screen = [&] (juce::Rectangle<int> r) { return screenprobe::grab (at.x + r.getX(), at.y + r.getY(), r.getWidth(), r.getHeight()); };

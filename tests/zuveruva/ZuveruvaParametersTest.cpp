@@ -170,7 +170,7 @@ TEST (ZuveruvaParameters, HostsSeeAuxOnAsItsThreeSources)
         EXPECT_EQ (fx.isAuxActive(), s.active);
         EXPECT_EQ (fx.isAuxSideChain(), s.sideChain);
     }
-    pumpMessages (100);
+    pumpMessages (100);  // a fixed time: no chooser may open
     EXPECT_EQ (dialogs.choosers, 0);
 }
 
@@ -260,8 +260,7 @@ TEST (ZuveruvaParameters, BandsFromAnotherThreadWaitsForTheMessageThread)
     automation.join();
     EXPECT_EQ (fx.getFrameSize(), 128);
     EXPECT_TRUE (fx.isDeferredWorkPending (Zuveruva::workFrameSize));
-    pumpMessages (200);
-    EXPECT_EQ (fx.getFrameSize(), 8192);
+    EXPECT_EVENTUALLY (fx.getFrameSize() == 8192);
     EXPECT_EQ (fx.getLatencySamples(), 8191);
 }
 

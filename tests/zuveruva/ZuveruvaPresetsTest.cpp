@@ -96,10 +96,8 @@ TEST_F (ZuveruvaPresets, ARecallGlidesFromTheLiveValuesAndSwitchesBandsAndIdsAtT
     }
     EXPECT_EQ (value (Zuveruva::kFrequencyAgit), 2.0f / 7.0f);
     EXPECT_EQ (fx.getFrameSize(), 1024);
-    // The next timer tick applies it (within 2 s even on a loaded machine).
-    for (int k = 0; k < 40 && fx.getFrameSize() != 32; ++k)
-        pumpMessages (50);
-    EXPECT_EQ (fx.getFrameSize(), 32);
+    // The next timer tick applies it.
+    EXPECT_EVENTUALLY (fx.getFrameSize() == 32);
 
     while (fx.getAlfa() < 1.0f)
         stepAfter (3);
@@ -258,7 +256,7 @@ TEST_F (ZuveruvaPresets, SuperSliderMixesTheNeighbouringPresets)
         fx.setIndexedParameter (Zuveruva::kSuperSlider, c.x);
         EXPECT_NEAR (value (Zuveruva::kGain), c.gain, 1e-6f);
         EXPECT_EQ (value (Zuveruva::kFrequencyAgit), c.id);
-        pumpMessages (120); // Bands from a mix changes at the next tick
+        fx.timerCallback(); // Bands from a mix changes at the next tick
         EXPECT_EQ (fx.getFrameSize(), c.frame);
     }
 }
@@ -311,22 +309,18 @@ TEST (ZuveruvaPresetThreads, PresetAndProgramWorkFromTheRenderThreadWaitsForTheM
     onRenderThread ([&fx] { fx.setIndexedParameter (Zuveruva::kPreset, 5.0f / 15.0f); });
     EXPECT_EQ (fx.getAlfa(), 1.0f);
     EXPECT_TRUE (fx.isDeferredWorkPending (Zuveruva::workPresetAction));
-    pumpMessages (120);
-    EXPECT_EQ (fx.targetPreset.load(), 5);
+    EXPECT_EVENTUALLY (fx.targetPreset.load() == 5);
 
     onRenderThread ([&fx] { fx.setCurrentProgram (2); });
     EXPECT_EQ (fx.getCurrentProgram(), 0);
-    pumpMessages (120);
-    EXPECT_EQ (fx.getCurrentProgram(), 2);
+    EXPECT_EVENTUALLY (fx.getCurrentProgram() == 2);
 
     onRenderThread ([&fx] { fx.setIndexedParameter (Zuveruva::kSuperSlider, 0.5f); });
     EXPECT_TRUE (fx.isDeferredWorkPending (Zuveruva::workSuperSlider));
-    pumpMessages (120);
-    EXPECT_FALSE (fx.isDeferredWorkPending (Zuveruva::workSuperSlider));
+    EXPECT_EVENTUALLY (! fx.isDeferredWorkPending (Zuveruva::workSuperSlider));
 
     onRenderThread ([&fx] { fx.setIndexedParameter (Zuveruva::kBands, 1.0f); });
     EXPECT_NE (fx.getFrameSize(), 8192);
-    pumpMessages (150);
-    EXPECT_EQ (fx.getFrameSize(), 8192);
+    EXPECT_EVENTUALLY (fx.getFrameSize() == 8192);
 }
 } // namespace

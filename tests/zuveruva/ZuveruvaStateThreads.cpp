@@ -76,10 +76,18 @@ TEST (ZuveruvaStateThreads, StateAndPresetWorkWhileTheHostRendersAndAutomates)
         pumpMessages (15); // timer: deferred work and missed record writes; agitator steps
     }
 
+    EXPECT_EVENTUALLY (blocks.load() > 20);
     running.store (false);
     host.join();
     fx.StopInterpolation();
-    pumpMessages (120);
+    // The next tick writes what the render thread could not.
+    const auto recorded = [&fx] {
+        const auto program = fx.getProgram (fx.getCurrentProgram());
+        return program.gain == fx.getIndexedParameter (Zuveruva::kGain)
+            && program.mix == fx.getIndexedParameter (Zuveruva::kMix)
+            && program.agitationSpeed234[0] == fx.getIndexedParameter (Zuveruva::kAgitation2Speed);
+    };
+    EXPECT_EVENTUALLY (recorded());
 
     EXPECT_GT (blocks.load(), 20);
     EXPECT_TRUE (finite.load());

@@ -2,6 +2,7 @@
 // Helpers of the crunch engine tests: rendering through the effect, test
 // signals, sound files, a tone detector and dialogs that answer at once.
 #include "Dialogs.h"
+#include "WaitUntil.h"
 #include "Zuveruva.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -48,10 +49,12 @@ inline double toneLevel (const Signal& s, int from, int to, double hz)
     return 2.0 * std::sqrt (re * re + im * im) / (double) (to - from);
 }
 
-// Lets the message loop run (timer ticks, deferred work) for a while.
+// Lets the message loop run for a while: only to show that nothing comes
+// within that time, or to let work run that no assertion waits for. To wait
+// for something, use pumpUntil or ASSERT_EVENTUALLY / EXPECT_EVENTUALLY.
 inline void pumpMessages (int ms)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    vokt_test::runMessagesFor (ms);
 }
 
 // Lets the message loop run until done() holds or timeoutMs has passed;
@@ -59,14 +62,7 @@ inline void pumpMessages (int ms)
 // sanitizer build may hold back: generous, as the wait ends once done().
 inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 15000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return done();
-        pumpMessages (10);
-    }
-    return true;
+    return vokt_test::waitUntil (done, timeoutMs);
 }
 
 // Sets the bus layout: main in/out with `channels` channels, side chain with

@@ -102,6 +102,7 @@ TEST (ZuveruvaThreads, ReaderSwapsAndFrameSizeChangesWhileRendering)
         fx.setModTimePosition (0.1f);
         pumpMessages (20);
     }
+    EXPECT_EVENTUALLY (render.blocks() > 8);
     render.stop();
     EXPECT_GT (render.blocks(), 8);
     EXPECT_TRUE (render.allFinite());
@@ -141,8 +142,13 @@ TEST (ZuveruvaThreads, AutomationFromAnotherThreadIsAppliedOnTheMessageThread)
     while (! done.load())
         pumpMessages (10);
     automation.join();
-    pumpMessages (120); // the last deferred work
     render.stop();
+    EXPECT_EVENTUALLY ([&] {  // the last deferred work
+        for (int work = 0; work < 8; ++work)
+            if (fx.isDeferredWorkPending (work))
+                return false;
+        return true;
+    }());
 
     EXPECT_TRUE (render.allFinite());
     for (int work = 0; work < 8; ++work)

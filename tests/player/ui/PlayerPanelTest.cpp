@@ -63,7 +63,7 @@ TEST_F (PanelFixture, ButtonsSendTheirActions)
     {
         juce::ModifierKeys::currentModifiers = c.ctrl ? juce::ModifierKeys (juce::ModifierKeys::ctrlModifier) : juce::ModifierKeys();
         c.button->triggerClick();
-        pumpMessages (20);
+        EXPECT_TRUE (vokt_test::drainMessages());  // the click is posted: delivered before the next
         c.button->triggerClick();
         EXPECT_EQ (actions.take(), c.twoClicks) << c.button->getName() << (c.ctrl ? " with Ctrl" : "");
     }
@@ -140,10 +140,10 @@ TEST_F (PanelFixture, ZoomWindowSetsTheWaveformsDisplay)
     ASSERT_EQ (zoom.getDragMode(), 0);
     press (zoom, 100, 2);
     drag (zoom, 100, 200);  // 198 px down narrows the window by 198 px about its centre
-    pumpMessages (20);
+    EXPECT_TRUE (vokt_test::drainMessages());
     EXPECT_NEAR (panel.waveform->getDisplayEnd() - panel.waveform->getDisplayStart(), 10.0 * 571.0 / 769.0, 1e-4);
     zoom.mouseDoubleClick (mouseAt (zoom, 10, 2));
-    pumpMessages (20);
+    EXPECT_TRUE (vokt_test::drainMessages());
     EXPECT_DOUBLE_EQ (panel.waveform->getDisplayStart(), 0.0);
     EXPECT_DOUBLE_EQ (panel.waveform->getDisplayEnd(), 10.0);
 }
@@ -259,7 +259,7 @@ TEST_F (PanelFixture, VariableSpeedAndPlayModeFromTheOwner)
     panel.speedLabel->setText ("1", false);
     panel.updateVariableSpeed (1.0f);
     EXPECT_EQ (panel.speedLabel->getText(), " 1.000");
-    pumpMessages (20);
+    EXPECT_TRUE (vokt_test::drainMessages());
     EXPECT_EQ (listener.take(), (Log { "speed 0.7500" }));  // the slider's asynchronous notification
 
     struct Case
@@ -435,7 +435,7 @@ TEST_F (KitTest, SnapshotPlayerPanels)
         ComponentPlayer app (true);
         app.setSize (800, 80);
         app.openFile (sounds.wav ("stereo.wav", 20.0));
-        pumpUntil ([&] { return app.getThumbnail()->isFullyLoaded(); }, 5000);
+        pumpUntil ([&] { return app.getThumbnail()->isFullyLoaded(); });
         app.setNumChannels (2);
         app.setVuMeter (0, 0.8f);
         app.setVuMeter (1, 0.45f);
@@ -455,7 +455,7 @@ TEST_F (KitTest, SnapshotPlayerPanels)
         plugin.syncShown = true;
         plugin.setSize (700, 60);
         plugin.openFile (sounds.wav ("mono.wav", 5.0, 1));
-        pumpUntil ([&] { return plugin.getThumbnail()->isFullyLoaded(); }, 5000);
+        pumpUntil ([&] { return plugin.getThumbnail()->isFullyLoaded(); });
         plugin.setNumChannels (80);
         for (int i = 0; i < 64; ++i)
             plugin.setVuMeter (i, (float) i / 63.0f);

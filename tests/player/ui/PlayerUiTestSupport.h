@@ -45,7 +45,7 @@ struct LoadedThumbnail
     {
         manager.registerBasicFormats();
         thumbnail.setSource (new juce::FileInputSource (f));
-        guitest::pumpUntil ([this] { return thumbnail.isFullyLoaded(); }, 5000);
+        guitest::pumpUntil ([this] { return thumbnail.isFullyLoaded(); });
     }
 
     juce::AudioFormatManager manager;
@@ -57,9 +57,12 @@ struct LoadedThumbnail
 struct ActionRecorder : juce::ActionListener
 {
     void actionListenerCallback (const juce::String& m) override { messages.push_back (m.toStdString()); }
+    // What has come, once the messages posted so far (and those their
+    // delivery posts, three deep) have been delivered.
     std::vector<std::string> take()
     {
-        guitest::pumpMessages (20);
+        for (int round = 0; round < 3; ++round)
+            EXPECT_TRUE (vokt_test::drainMessages());
         return std::exchange (messages, {});
     }
     std::vector<std::string> messages;

@@ -122,7 +122,6 @@ TEST_F (WaveformFixture, AClickSendsThePositionAndLeavesTheLoop)
     loop (2.0, 4.0);
     press (view, 50, 10);
     release (view, 50, 10);
-    pumpMessages (20);
     EXPECT_EQ (actions.take(), (Log { "Position 0.5" }));
     EXPECT_EQ (changes.changes, 0);
     EXPECT_EQ (getLoop(), std::make_pair (2.0, 4.0));

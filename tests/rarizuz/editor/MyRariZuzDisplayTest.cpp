@@ -25,8 +25,8 @@ public:
 
     std::vector<juce::String> waitFor (size_t n)
     {
-        pumpUntil ([&] { return received.size() >= n; }, 2000);
-        pumpMessages (20);
+        pumpUntil ([&] { return received.size() >= n; });
+        pumpMessages (20);  // a fixed time: a message too many would come
         auto r = received;
         received.clear();
         return r;
@@ -362,7 +362,7 @@ TEST_F (DisplayTest, MouseWheelAndKeysBecomeActionMessages)
     wheel.deltaY = 0.2f;
     display.mouseWheelMove (mouseAt (display, 10, 10, {}), wheel);
     EXPECT_EQ (messages.waitFor (2), (std::vector<juce::String> { "BeginDrag 1", "Drag 1 0.250 0.300 0.250 0.500" }));
-    pumpMessages (120);
+    pumpMessages (120);  // a fixed time: the gesture may not end before its clock says so
     EXPECT_TRUE (messages.received.empty());
     EXPECT_TRUE (display.isTimerRunning());
     SteppedClock::advance (501);

@@ -229,13 +229,13 @@ TEST_F (DelayEditorTest, OscIdentityLightsTheOscButtonForTwoSeconds)
     refresh();
     EXPECT_FALSE (fx->oscHighlight.load());
     EXPECT_EQ (panel().oscButton->getHighlightColour(), juce::Colours::red);
-    EXPECT_TRUE (guitest::pumpUntil ([&] { return panel().oscButton->getHighlightColour() == juce::Colours::transparentBlack; }, 4000));
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return panel().oscButton->getHighlightColour() == juce::Colours::transparentBlack; }));
 
     // An editor closed before the two seconds is never touched (ASan).
     fx->oscHighlight = true;
     refresh();
     editor.reset();
-    guitest::pumpMessages (2300);
+    guitest::pumpMessages (2300);  // a fixed time: the delayed clear runs, and finds no editor
     SUCCEED();
 }
 

@@ -35,7 +35,7 @@ public:
 void click (juce::Button& b)
 {
     b.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (vokt_test::drainMessages());
 }
 
 // The device manager keeps its MIDI callbacks private; an explicit

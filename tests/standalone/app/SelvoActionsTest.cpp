@@ -179,7 +179,7 @@ TEST_F (SelvoActionsTest, NewFileKeepsTheLoopAndPlayStateOfThePreviousOne)
     dialogs.chosenFile = c;
     w.menuItemSelected (1, 0);
     EXPECT_EQ (w.currentFile, c);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);  // a fixed time: it may not start
     EXPECT_FALSE (w.streamer->isPlaying());
     EXPECT_FALSE (w.streamer->getLoop());
     EXPECT_EQ (w.recentFiles->getFile (0), c);
@@ -383,7 +383,7 @@ TEST_F (SelvoActionsTest, LoopButtonShowsTheStreamersLoop)
     const auto file = wav ("a.wav", 2);
     const auto press = [&] (bool on) {
         button.setToggleState (on, juce::sendNotificationSync);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_TRUE (vokt_test::drainMessages());  // what the press posted
     };
 
     // in order: what changes the loop, then the loop the streamer has

@@ -5,6 +5,7 @@
 // what they were asked, and generated WAV files.
 #include "SelvoApplication.h"
 #include "StoredSettings.h"
+#include "WaitUntil.h"
 
 #include "Dialogs.h"
 
@@ -263,17 +264,10 @@ protected:
         selvo::StoredSettings::deleteInstance();
     }
 
-    // Runs the message loop until done() or the time is up; done()'s last answer.
-    static bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 3000)
+    // Runs the message loop until done() or the wait's deadline; done()'s last answer.
+    static bool pumpUntil (const std::function<bool()>& done, int timeoutMs = vokt_test::waitDeadlineMs)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return done();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
+        return vokt_test::waitUntil (done, timeoutMs);
     }
 
     AnsweringDialogs dialogs;

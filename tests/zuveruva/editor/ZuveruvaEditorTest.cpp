@@ -96,7 +96,7 @@ TEST_F (CrunchEditorTest, SizesFromAStateAreBoundedWithTheEditorOpenOrNot)
 
             editor->setSize (700, 500);
             load();
-            guitest::pumpMessages (20);
+            EXPECT_EVENTUALLY (! fx.isDeferredWorkPending (Zuveruva::workEditorSize));
             EXPECT_EQ (editor->getWidth(), r.openW);
             EXPECT_EQ (editor->getHeight(), r.openH);
         }
@@ -326,8 +326,10 @@ TEST_F (CrunchEditorTest, ANewAuxiliaryFileOpensOnceInThePlayer)
     EXPECT_EQ (p.auxPlayer->getCurrentFile(), a);
 
     p.actionListenerCallback ("Open " + b.getFullPathName());  // as a drop on the player
-    guitest::pumpMessages (20);
-    p.updateParametersFromFilter();
+    EXPECT_TRUE (guitest::pumpUntil ([&] {
+        p.updateParametersFromFilter();
+        return p.auxPlayer->getCurrentFile() == b;
+    }));
     EXPECT_EQ (p.auxFileOpens, 2);
     EXPECT_EQ (p.auxPlayer->getCurrentFile(), b);
     a.deleteFile();
@@ -406,7 +408,7 @@ TEST_F (CrunchEditorTest, OscIdentifyHighlightClearsLaterEvenWithoutThePanel)
     fx.oscHighlight = true;
     p.updateParametersFromFilter();
     closeEditor();  // the delayed clears now find no panel
-    guitest::pumpMessages (2200);
+    guitest::pumpMessages (2200);  // a fixed time: the delayed clears run, and find no panel
     SUCCEED();
 }
 

@@ -59,19 +59,21 @@ TEST (CrunchEditorThreads, TickAndRefreshWhileAudioRunsAndAHostRestoresState)
         }
     });
 
+    // Until the host has restored its forty states.
     auto& panel = editor->panel;
-    const auto end = juce::Time::getMillisecondCounter() + 1500;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        guitest::pumpMessages (20);  // the effect's ticks, deferred work and change messages
+    EXPECT_TRUE (guitest::pumpUntil ([&] {
         panel.updateZuveruvaView();
         panel.updateParametersFromFilter();
-    }
+        return restores.load() == 40;
+    }));
     stop = true;
     host.join();
     audio.join();
-    guitest::pumpMessages (150);
-    panel.updateParametersFromFilter();
+    // The last restore's file reaches the player (deferred work, a change message).
+    EXPECT_TRUE (guitest::pumpUntil ([&] {
+        panel.updateParametersFromFilter();
+        return panel.auxPlayer->getCurrentFile() == fx.getAuxFile();
+    }));
 
     EXPECT_GT (restores.load(), 0);
     EXPECT_GT (panel.zuveruvaView->getBarCount(), 0);

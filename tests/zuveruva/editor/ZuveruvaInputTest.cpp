@@ -13,12 +13,12 @@ using Log = std::vector<std::string>;
 
 namespace
 {
-// Picks item `answer` (1-based) of a pop-up and lets its change message arrive.
+// Picks item `answer` (1-based) of a pop-up and delivers its change message.
 void choose (AnsweringMenus& menus, MyJucePopup& popup, int answer)
 {
     menus.answer = answer;
     press (popup, 5, 5);
-    guitest::pumpMessages (20);
+    popup.dispatchPendingMessages();
 }
 } // namespace
 
@@ -96,8 +96,8 @@ TEST_F (CrunchEditorTest, PopupChoicesReachTheEffectInsideGestures)
 
     choose (menus, *p.agitationPopup, 4);  // "Agitation 4"
     EXPECT_EQ (fx.currentAgitationGroup.load(), 3);
-    guitest::pumpMessages (120);  // the effect's tick turns the request into a refresh
-    EXPECT_EQ (p.agitationSpeedValue->getText(), fx.getIndexedParameterText (Zuveruva::kAgitation4Speed));
+    // The effect's tick turns the request into a refresh.
+    EXPECT_EVENTUALLY (p.agitationSpeedValue->getText() == fx.getIndexedParameterText (Zuveruva::kAgitation4Speed));
     fx.removeListener (&host);
 }
 
@@ -330,8 +330,12 @@ TEST_F (CrunchEditorTest, ValueLabelDragStepsInOrderInsideOneGesture)
     drag (label, 10, -5);   // and another
     drag (label, 10, 6);    // down again
     release (label, 10, 6);
-    guitest::pumpMessages (30);  // the label delivers its acts in order
-    const auto log = fx.takeLog();
+    Log log;  // the label delivers its acts in order
+    EXPECT_TRUE (pumpUntil ([&] {
+        for (auto& line : fx.takeLog())
+            log.push_back (line);
+        return ! log.empty() && log.back() == "end 8";
+    }));
     ASSERT_EQ (log.size(), 5u);
     EXPECT_EQ (log.front(), "begin 8");
     EXPECT_EQ (log.back(), "end 8");

@@ -188,7 +188,7 @@ TEST_F (PadTest, SpectrumRepaintsWaitForTheEndOfAResize)
     EXPECT_EQ (asked, 0);
     EXPECT_EQ (shown.getSpectrumTarget (0), shown.getSpectrumTarget (1));  // targets still follow
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! shown.isResizing(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! shown.isResizing(); }));
     asked = 0;
     shown.setSpectrum (bins.data(), 64);
     EXPECT_GT (asked, 0);
@@ -222,8 +222,15 @@ TEST_F (CrunchEditorTest, SnapshotsAtBothSizesWithALiveSpectrum)
     for (auto size : { juce::Point<int> (520, 380), juce::Point<int> (1040, 760) })
     {
         editor->setSize (size.x, size.y);
-        pumpMessages (260);  // past the resize hold; ticks feed the pad
         auto& pad = *panel().zuveruvaView;
+        // Past the resize hold; ticks feed the pad.
+        const auto fed = [&pad] {
+            int bars = 0;
+            for (int i = 0; i < pad.getBarCount(); ++i)
+                bars += pad.getSpectrumTarget (i) < 512.0f ? 1 : 0;
+            return ! pad.isResizing() && bars > 10;
+        };
+        EXPECT_TRUE (pumpUntil (fed));
         ASSERT_GT (pad.getBarCount(), 0);
         int bars = 0;
         for (int i = 0; i < pad.getBarCount(); ++i)
