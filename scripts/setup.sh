@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build pkg-config g++ git
     juce-modules-source juce-tools
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
-    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libgl-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxtst-dev libgl-dev
     zlib1g-dev libflac-dev libvorbis-dev libogg-dev libjpeg-dev libpng-dev lv2-dev
     libfftw3-dev libsleef-dev libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation2 locales xvfb xauth jackd2 jalv lilv-utils xdotool
