@@ -164,7 +164,9 @@ bool isPlainXmlWithin (const char* text, std::size_t size, int maxDepth)
                 return false;
         }
     }
-    return true;
+    // Elements left open at the end: JUCE's parser takes time that grows
+    // steeply with their number before it says so (30 took over a minute).
+    return depth == 0;
 }
 
 CheckedXml parseCheckedXml (const void* data, std::size_t size, const juce::String& rootTag)

@@ -78,6 +78,8 @@ TEST (OutsideFiles, CheckedXmlRefusesWhatJuceMustNotParse)
         { "", "", false },
         { "<r>\xe2\x82</r>", "", false },
         { deep, "", false },
+        // Elements still open at the end: JUCE's parser takes minutes over a few dozen.
+        { "<r>" + [] { std::string v; for (int i = 0; i < 30; ++i) v += "<a x=\"1\">t"; return v; }(), "", false },
         // A document type may name a file to read or entities that never end.
         { "<!DOCTYPE r [<!ENTITY a \"&a;&a;\">]><r>&a;</r>", "", false },
         { "<!DOCTYPE r SYSTEM \"/dev/zero\"><r/>", "", false },
