@@ -96,8 +96,9 @@ for run in $(seq 1 "$runs"); do
     fi
     sleep 2 # the playing settles (reader ring filled, sonogram running)
     # The listener runs from a little before the span to a little after.
-    # shellcheck disable=SC2086
-    "$listen" "$(echo "$seconds + 0.6" | bc)" $ports >"$home/listen.txt" 2>&1 &
+    # One port a line; the client's name holds a space.
+    mapfile -t portList <<<"$ports"
+    "$listen" "$(echo "$seconds + 0.6" | bc)" "${portList[@]}" >"$home/listen.txt" 2>&1 &
     listener=$!
     sleep 0.3
     span "$pid" app
