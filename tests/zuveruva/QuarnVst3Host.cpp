@@ -339,8 +339,7 @@ TEST (QuarnVst3Host, AnImpulseComesOutExactlyAtTheReportedLatency)
         EXPECT_EQ (impulseDelay (*reloaded, 5003), 2047);
 
         plugin->setStateInformation (state.getData(), (int) state.getSize());
-        pumpMessages (200);
-        EXPECT_EQ (plugin->getLatencySamples(), 2047);
+        ASSERT_TRUE (waitForLatency (*plugin, 2047));
         EXPECT_EQ (impulseDelay (*plugin, 4321), 2047);
         plugin->releaseResources();
         reloaded->releaseResources();
@@ -363,7 +362,7 @@ TEST (QuarnVst3Host, EveryDeclaredDefaultIsTheValueOfANewInstance)
     const int latency = plugin->getLatencySamples();
     EXPECT_EQ (latency, 127);
     params[Zuveruva::kBands]->setValue (params[Zuveruva::kBands]->getDefaultValue());
-    pumpMessages (200);
+    pumpMessages (200);  // a fixed time: a deferred frame-size change would have come by now
     EXPECT_EQ (plugin->getLatencySamples(), latency);
     plugin->releaseResources();
 }

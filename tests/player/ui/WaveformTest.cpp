@@ -318,7 +318,7 @@ TEST_F (WaveformFixture, ARealClickInAZoomedViewSeeksAndKeepsTheLoop)
     ASSERT_TRUE (pumpUntil ([&] { return ! actions.messages.empty(); }));
     EXPECT_EQ (actions.take(), (Log { "Position 1.5" }));
     EXPECT_EQ (getLoop(), std::make_pair (0.5, 3.5));
-    pumpMessages (50);
+    pumpMessages (50);  // a fixed time: no change message may follow
     EXPECT_EQ (changes.changes, 0) << "the loop reached the owner again";
 
     // Unzoomed, a click beside the loop leaves it alone too.
@@ -334,7 +334,7 @@ TEST_F (WaveformFixture, ARealClickInAZoomedViewSeeksAndKeepsTheLoop)
     // A drag inside the loop moves it by what the pointer moved.
     pumpMessages (400);
     window.drag ({ 300, 20 }, { 350, 20 });
-    pumpMessages (50);
+    ASSERT_TRUE (pumpUntil ([&] { return changes.changes > 0; })) << "the moved loop did not reach the owner";
     const auto [s, e] = getLoop();
     EXPECT_NEAR (s, 2.5, 1e-9);
     EXPECT_NEAR (e, 4.5, 1e-9);
