@@ -310,7 +310,7 @@ void MyEffect::noteValuesReadByHost()
             hostValues[(size_t) i].store (v);
 }
 
-void MyEffect::setHostNotification (bool on)
+void MyEffect::setHostNotification (bool on, double maxWaitMs)
 {
     hostNotification.store (on);
     // Notifications run on the message thread: there the one in progress,
@@ -321,7 +321,7 @@ void MyEffect::setHostNotification (bool on)
         return;
     const double start = juce::Time::getMillisecondCounterHiRes();
     while (hostNotificationsInProgress.load() > 0
-           && juce::Time::getMillisecondCounterHiRes() - start < BlockDoneEvent::maxWaitMs)
+           && (maxWaitMs < 0.0 || juce::Time::getMillisecondCounterHiRes() - start < maxWaitMs))
         juce::Thread::sleep (1);
 }
 

@@ -292,10 +292,11 @@ public:
     // thread, and JUCE reads that list without a lock while it notifies, so
     // a plug-in layer keeps this off until the host has prepared it and
     // turns it off when the host releases it. Turning it off returns once a
-    // notification in progress has ended (waiting at most
-    // BlockDoneEvent::maxWaitMs); what changes meanwhile is told when it is
-    // on again. Any thread but the audio thread.
-    void setHostNotification (bool on);
+    // notification in progress has ended (waiting at most maxWaitMs, or for
+    // as long as it takes when maxWaitMs is negative: for a caller about to
+    // take a listener off, whose listeners never block); what changes
+    // meanwhile is told when it is on again. Any thread but the audio thread.
+    void setHostNotification (bool on, double maxWaitMs = BlockDoneEvent::maxWaitMs);
     // A value the host set itself (host view): it is not sent back.
     void noteValueFromHost (int i, float hostValue) noexcept;
     // The host has just read every value itself (a VST3 controller reads

@@ -64,6 +64,14 @@ private:
             || buttonEvent == nullptr || keyEvent == nullptr)
             return;
         display = open (nullptr);
+        // The test's own display repeats no key: a test starved of the CPU
+        // between a key's press and its release must not type it twice.
+        if (display != nullptr)
+            if (auto repeatOff = reinterpret_cast<int (*) (void*)> (dlsym (x11, "XAutoRepeatOff")))
+            {
+                repeatOff (display);
+                sync (display, 0);
+            }
     }
 
     void settle()

@@ -4,7 +4,9 @@
 // notices any reader at once (an open for writing without blocking succeeds
 // only while somebody has the pipe open for reading), records it and lets
 // the reader go on (it then reads the end of the file): the test fails on
-// wasOpened() instead of hanging.
+// wasOpened() instead of hanging. Once the pipe is moved away or replaced
+// (the code under test may put it aside and write a file in its place),
+// what is found at the path is not counted.
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -22,6 +24,13 @@ public:
     explicit UnwrittenFifo (const juce::File& path) : file (path)
     {
         made = ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
+        struct stat st {};
+        made = made && ::stat (file.getFullPathName().toRawUTF8(), &st) == 0;
+        if (made)
+        {
+            device = st.st_dev;
+            inode = st.st_ino;
+        }
         if (made)
             watchdog = std::thread ([this] { watch(); });
     }
@@ -55,7 +64,9 @@ private:
             const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0)
             {
-                opened.store (true);
+                struct stat st {};
+                if (::fstat (fd, &st) == 0 && S_ISFIFO (st.st_mode) && st.st_dev == device && st.st_ino == inode)
+                    opened.store (true);
                 ::close (fd);
             }
             wake.wait_for (lock, std::chrono::milliseconds (10));
@@ -63,6 +74,8 @@ private:
     }
 
     bool made = false;
+    dev_t device {};
+    ino_t inode {};
     std::atomic<bool> opened { false };
     std::mutex mutex;
     std::condition_variable wake;

@@ -78,6 +78,13 @@ void activate (LV2_Handle handle)
 
 void cleanup (LV2_Handle handle)
 {
+    // JUCE's client takes its listener off the processor on this thread,
+    // while the message thread's tick may be walking the same list to tell
+    // the host a value: the tick stops telling (and the one under way is
+    // waited for, however long a busy machine makes it: the client's
+    // listeners never block) before the instance goes.
+    if (auto* processor = processorOf (handle))
+        processor->setHostNotification (false, -1.0);
     {
         const std::lock_guard<std::mutex> lock (instancesLock);
         auto& table = instances();
