@@ -604,6 +604,9 @@ public:
     virtual bool noUndoRedo (int i);
     bool canUndo() const noexcept;
     bool canRedo() const noexcept;
+    // True when the step undo() takes back next is one gesture of its own on
+    // parameter i that ended at v (message thread).
+    bool isNextUndoStep (int i, float v) const noexcept;
 
     static constexpr uint32_t stateMagic = makeFourCC ('V', 'o', 'k', 't');
     static constexpr uint32_t stateVersion = 103;

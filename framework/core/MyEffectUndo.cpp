@@ -2,6 +2,8 @@
 // values and a position. Message thread only.
 #include "MyEffect.h"
 
+#include <algorithm>
+
 void MyEffect::beginParameterChangeGesture (int i)
 {
     // An invalid index opens no gesture and records nothing.
@@ -53,6 +55,19 @@ bool MyEffect::canUndo() const noexcept
 bool MyEffect::canRedo() const noexcept
 {
     return ! undoHistory.empty() && undoPosition < (int) undoHistory.size() - 1;
+}
+
+bool MyEffect::isNextUndoStep (int i, float v) const noexcept
+{
+    const int n = (int) undoHistory.size();
+    const int end = std::min (undoPosition, n - 1);
+    if (end < 1)
+        return false;
+    const auto& last = undoHistory[(size_t) end];
+    const auto& first = undoHistory[(size_t) end - 1];
+    // Begin entries one after another are gestures undone together.
+    const bool alone = end < 2 || ! undoHistory[(size_t) end - 2].isBegin;
+    return ! last.isBegin && last.param == i && last.value == v && first.isBegin && first.param == i && alone;
 }
 
 void MyEffect::restoreUndoEntry (const UndoEntry& entry)

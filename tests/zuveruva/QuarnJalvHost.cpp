@@ -37,8 +37,10 @@ namespace
 class Jalv
 {
 public:
+    // lineByLine: jalv's output reaches the log a line at a time (through
+    // stdbuf), so a test can read it while jalv runs.
     Jalv (const std::string& clientName, const juce::File& log, const std::string& host = "jalv",
-          std::vector<std::string> options = {})
+          std::vector<std::string> options = {}, bool lineByLine = false)
     {
         int fds[2];
         if (pipe (fds) != 0)
@@ -72,12 +74,16 @@ public:
 
         // The console jalv names its JACK client with -n; the GTK form with --jack-name.
         std::string program = host, exact = "-x", nameFlag = host == "jalv" ? "-n" : "--jack-name", name = clientName, uri = VOKT_QUARN_URI;
-        std::vector<char*> argv { program.data(), exact.data(), nameFlag.data(), name.data() };
+        std::string stdbuf = "stdbuf", lines = "-oL";
+        std::vector<char*> argv;
+        if (lineByLine)
+            argv = { stdbuf.data(), lines.data() };
+        argv.insert (argv.end(), { program.data(), exact.data(), nameFlag.data(), name.data() });
         for (auto& o : options)
             argv.push_back (o.data());
         argv.push_back (uri.data());
         argv.push_back (nullptr);
-        if (posix_spawnp (&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        if (posix_spawnp (&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             pid = -1;
         posix_spawn_file_actions_destroy (&actions);
         close (fds[0]);
@@ -354,7 +360,7 @@ TEST (QuarnJalvHost, TheEditorShowsInJalvGtkAndFollowsTheMouse)
         const auto column = screenprobe::grab (ox + 8 + padColumn, oy + 114, 1, 164);
         return (int) std::count (column.begin(), column.end(), 0xff7fafffu);
     };
-    const int target = (int) (346.0 * (242.0 - 8.0) / 330.0);
+    const int target = 250 - 8;  // under the pointer at the drag's end
     EXPECT_LT (lineRows (target), 100);
     screenprobe::drag (ox + 100, oy + 250, ox + 250, oy + 150);
     const bool moved = vokt_test::waitUntil ([&] {
@@ -412,11 +418,11 @@ TEST (QuarnJalvHost, TheControlsShowTheRunningValuesAtStartAndAfterAPreset)
         std::vector<std::string> options { "-g", "-d" };
         if (preset.isNotEmpty())
             options.insert (options.end(), { "--preset", (juce::String (VOKT_QUARN_URI) + preset).toStdString() });
-        Jalv jalv (name, log, "jalv.gtk3", options);
+        Jalv jalv (name, log, "jalv.gtk3", options, true);
         ASSERT_TRUE (jalv.started()) << "jalv.gtk3 could not be started";
         ASSERT_TRUE (waitForPort (client, name + ":audio_out_2", 60000)) << log.loadFileAsString();
-        // A few timer ticks of the plug-in (jalv's output reaches the log when it ends).
-        std::this_thread::sleep_for (std::chrono::seconds (3));
+        // Told unasked, from the plug-in's first ticks: every value reaches jalv.
+        EXPECT_TRUE (vokt_test::waitUntil ([&] { return reportedValues (log.loadFileAsString()).size() == 37u; }));
         EXPECT_TRUE (jalv.running());
         EXPECT_EQ (jalv.terminate(), 0);
         const auto output = log.loadFileAsString();

@@ -6,6 +6,7 @@
 
 #include "AboutComponent.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +27,20 @@ int labelAgitationIndex (int group, bool speed)
 int barNumber (int n)
 {
     return n >= 0 && n < 8 ? n : -1;
+}
+
+// Whether bar n is inactive with its ends where the display's message puts
+// them (display fractions, in either order; the message carries three
+// decimals).
+bool isBarTakenAwayAt (const RariZuz& fx, int n, float x1, float y1, float x2, float y2)
+{
+    const BarFreq bar = fx.getBar (n);
+    if (bar.active)
+        return false;
+    auto near = [] (double a, float b) { return std::abs (a - (double) b) < 2.0e-3; };
+    auto at = [&] (double d, double f, float x, float y) { return near (d, 1.0f - x) && near (f, 1.0f - y); };
+    return (at (bar.d1, bar.f1, x1, y1) && at (bar.d2, bar.f2, x2, y2))
+           || (at (bar.d1, bar.f1, x2, y2) && at (bar.d2, bar.f2, x1, y1));
 }
 } // namespace
 
@@ -295,7 +310,17 @@ void RariZuzComponent::actionListenerCallback (const juce::String& message)
     else if (keyword == "Create")
     {
         if ((n = readGeometry ("Create")) >= 0)
-            fx.createBar (n, x1, y1, x2, y2);
+        {
+            // The display's Ctrl+Z brings back the bar its Delete key took
+            // away, as a "Create" with that bar's own ends. While that
+            // deletion is the next step to undo, undoing it brings the bar
+            // back whole (amplitude, feedback, pan and width too), as the
+            // editor's own undo does; otherwise a new bar is made there.
+            if (isBarTakenAwayAt (fx, n, x1, y1, x2, y2) && fx.isNextUndoStep (RariZuz::pActive + n, 0.0f))
+                fx.undo();
+            else
+                fx.createBar (n, x1, y1, x2, y2);
+        }
     }
     else if (keyword == "Delete")
     {

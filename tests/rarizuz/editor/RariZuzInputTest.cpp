@@ -143,6 +143,23 @@ TEST_F (DelayEditorTest, BarMessagesDriveTheEngine)
     EXPECT_EQ (fx->takeLog(), (Log { "begin 74", set (74, 0.0f), "end 74" }));
     EXPECT_FALSE (fx->getBar (2).active);
 
+    // The display's Ctrl+Z ("Create" with the removed bar's own ends) undoes
+    // the deletion while it is the next step to undo; after another step the
+    // same message makes a new bar there.
+    const BarFreq removed = fx->getBar (2);
+    const auto undelete = "Create 2 " + juce::String (1.0 - removed.d2, 3) + " " + juce::String (1.0 - removed.f2, 3) + " "
+                          + juce::String (1.0 - removed.d1, 3) + " " + juce::String (1.0 - removed.f1, 3);
+    p.actionListenerCallback (undelete);
+    EXPECT_TRUE (fx->getBar (2).active);
+    EXPECT_TRUE (fx->canRedo()) << "the deletion was not undone";
+    p.actionListenerCallback ("Delete 2");
+    p.actionListenerCallback ("Delete 3");
+    p.actionListenerCallback (undelete);
+    EXPECT_TRUE (fx->getBar (2).active);
+    EXPECT_FALSE (fx->getBar (3).active);
+    EXPECT_FALSE (fx->canRedo());
+    fx->takeLog();
+
     for (const char* ignored : { "Delete -1", "Delete 9", "Delete x", "Delete", "Select 8", "Drag 1 0.1 0.2",
                                  "Drag 1 a b c d", "Create -1 0.5 0.5 0.5 0.6", "BeginDrag nine", "Frobnicate 1",
                                  "ChangeAgitation", "ChangeAgitation x 0.5", "ChangeAgitation 93 nan", "" })
@@ -408,10 +425,9 @@ TEST_F (DelayEditorTest, AgitationChoiceStaysWithinTheThreeAgitations)
 }
 
 // Draw a bar, move it, delete it and bring it back with Ctrl+Z, as a person
-// does it on the display: the bar comes back where it was deleted. Deleted
-// with the Delete key, the display brings it back itself (a new bar at the
-// old place); released far outside the display, the undo history brings back
-// the player as it was, its amplitude too.
+// does it on the display: the bar comes back as it was where it was deleted,
+// its amplitude too, whether the Delete key took it away (the display's own
+// Ctrl+Z) or a release far outside the display (the editor's undo).
 TEST_F (DelayEditorTest, ABarDeletedAfterAMoveComesBackWhereItWas)
 {
     using guitest::pumpMessages;
@@ -481,9 +497,7 @@ TEST_F (DelayEditorTest, ABarDeletedAfterAMoveComesBackWhereItWas)
         EXPECT_NEAR (back.f2, before.f2, 2e-3);
         EXPECT_NEAR (back.d2, before.d2, 2e-3);
         EXPECT_FALSE (back.mute);
-        if (! way.byKey)
-        {
-            EXPECT_FLOAT_EQ (back.amplitude, before.amplitude);
-        }
+        EXPECT_FLOAT_EQ (back.amplitude, before.amplitude);
+        EXPECT_FLOAT_EQ (back.amplitude, 0.3f);
     }
 }
