@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 MyRariZuzDisplay::MyRariZuzDisplay()
@@ -20,6 +21,7 @@ MyRariZuzDisplay::MyRariZuzDisplay()
     {
         colourMap[(size_t) i] = colourMapEntry (i);
         colourPixels[(size_t) i] = colourMap[(size_t) i].getPixelARGB();
+        colourPixelsRGB[(size_t) i].set (colourPixels[(size_t) i]);
     }
 
 #if VOKT_OPENGL
@@ -206,7 +208,7 @@ void MyRariZuzDisplay::updateStretched()
     updateStretchMaps (w, h);
     if (stretched.getWidth() != w || stretched.getHeight() != h)
     {
-        stretched = juce::Image (juce::Image::ARGB, w, h, false);
+        stretched = juce::Image (juce::Image::RGB, w, h, false);
         stretchedStale = true;
     }
     if (! stretchedStale)
@@ -220,13 +222,19 @@ void MyRariZuzDisplay::updateStretched()
         ringColumns[(size_t) x] = c >= W ? c - W : c;
     }
     const juce::Image::BitmapData to (stretched, juce::Image::BitmapData::writeOnly);
-    jassert (to.pixelStride == (int) sizeof (juce::PixelARGB));
+    jassert (to.pixelStride == (int) sizeof (juce::PixelRGB));
     for (int y = 0; y < h; ++y)
     {
+        auto* pixel = reinterpret_cast<juce::PixelRGB*> (to.getLinePointer (y));
+        // A row stretched from the same source row as the one above is a copy of it.
+        if (y > 0 && rowMap[(size_t) y] == rowMap[(size_t) y - 1])
+        {
+            std::memcpy (pixel, to.getLinePointer (y - 1), (size_t) w * sizeof (juce::PixelRGB));
+            continue;
+        }
         const auto* source = ring.data() + (size_t) rowMap[(size_t) y] * (size_t) W;
-        auto* pixel = reinterpret_cast<juce::PixelARGB*> (to.getLinePointer (y));
         for (int x = 0; x < w; ++x)
-            pixel[x] = colourPixels[source[ringColumns[(size_t) x]]];
+            pixel[x] = colourPixelsRGB[source[ringColumns[(size_t) x]]];
     }
     stretchedStale = false;
 }

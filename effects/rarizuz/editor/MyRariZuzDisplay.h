@@ -136,6 +136,7 @@ private:
     juce::Point<int> mapSource, mapTarget;
     std::array<juce::Colour, colourCount> colourMap;
     std::array<juce::PixelARGB, colourCount> colourPixels;
+    std::array<juce::PixelRGB, colourCount> colourPixelsRGB;
     BarGestures gestures;
     std::vector<int32_t> rowBins;  // bin of each row from the bottom
     juce::File snapshotFolder;
