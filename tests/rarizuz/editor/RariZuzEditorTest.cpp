@@ -102,7 +102,7 @@ TEST_F (DelayEditorTest, SizesFromAStateAreBoundedWithTheEditorOpenOrNot)
                 fx->setCurrentProgramStateInformation (chunk->getData(), (int) chunk->getSize());
             else
                 fx->setStateInformation (chunk->getData(), (int) chunk->getSize());
-            guitest::pumpMessages (20);
+            EXPECT_TRUE (guitest::pumpUntil ([&] { return opened->getWidth() == c.openW && opened->getHeight() == c.openH; }));
             EXPECT_EQ (opened->getWidth(), c.openW);
             EXPECT_EQ (opened->getHeight(), c.openH);
 

@@ -471,7 +471,8 @@ TEST_F (DelayEditorTest, ABarDeletedAfterAMoveComesBackWhereItWas)
         window.drag (drawn, moved);
         ASSERT_TRUE (pumpUntil ([&] { return fx->getBar (0).getDelay() < 0.65f; })) << "the bar did not move";
         fx->setIndexedParameter (RariZuz::pAmplitude, 0.3f);
-        pumpMessages (200);  // the editor's refresh places the bar where the effect put it
+        ASSERT_TRUE (pumpUntil ([&] { return std::abs (panel().amplitudeSlider->getValue() - 0.3) < 1e-6; }))
+            << "the editor did not take the bar's new amplitude";
 
         if (way.byKey)
         {
@@ -484,12 +485,12 @@ TEST_F (DelayEditorTest, ABarDeletedAfterAMoveComesBackWhereItWas)
             window.drag (moved, outside);
         }
         ASSERT_TRUE (pumpUntil ([&] { return ! active(); })) << "the bar was not deleted";
-        pumpMessages (200);
+        ASSERT_TRUE (vokt_test::drainMessages());
         // Where it was deleted (dragged out, it went to the display's edge first).
         const BarFreq before = fx->getBar (0);
         ASSERT_TRUE (window.key ("z", "Control_L"));
         ASSERT_TRUE (pumpUntil (active)) << "Ctrl+Z did not bring the bar back";
-        pumpMessages (200);
+        ASSERT_TRUE (vokt_test::drainMessages());
 
         const BarFreq back = fx->getBar (0);
         EXPECT_NEAR (back.f1, before.f1, 2e-3);
