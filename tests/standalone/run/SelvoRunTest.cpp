@@ -433,6 +433,23 @@ protected:
         return 0;
     }
 
+    // Closes the window titled prefix... as a window manager's close button
+    // does, again while a window of that title shows (the close may have
+    // reached a window JUCE was replacing); false if one still shows.
+    bool closeWindow (AppProcess& app, const juce::String& prefix)
+    {
+        const auto end = Clock::now() + stepTimeout;
+        while (Clock::now() < end)
+        {
+            const auto w = display.find (app.pid, prefix);
+            if (w == 0)
+                return true;
+            display.close (w);
+            waitUntil (std::chrono::seconds (3), [&] { return display.find (app.pid, prefix) != w || ! app.running(); });
+        }
+        return display.find (app.pid, prefix) == 0;
+    }
+
     // Closes the window titled prefix... until the process ends; its exit code, -1 if it runs on.
     int closeUntilExit (AppProcess& app, const juce::String& prefix)
     {
@@ -537,12 +554,12 @@ TEST_F (SelvoRun, WithoutAnyAudioServerItWarnsAndQuitsWhenAsked)
         return warningImage.isValid() && warningImage.getPixelAt (warningImage.getWidth() / 2, 5) != juce::Colours::black;
     });
     snapshot (warningImage, "selvo-no-device-warning");
-    display.close (warning);
+    ASSERT_TRUE (closeWindow (app, "Audio device")) << "the warning stays open";
 
     const auto options = waitForWindow (app, "Options", stepTimeout);
     ASSERT_NE (options, 0u) << "no Options dialog";
     snapshot (display.grab (options), "selvo-options-dialog");
-    display.close (options);
+    ASSERT_TRUE (closeWindow (app, "Options")) << "the Options dialog stays open";
 
     const auto window = waitForWindow (app, "Vokt Selvo", stepTimeout);
     ASSERT_NE (window, 0u) << "no main window";
