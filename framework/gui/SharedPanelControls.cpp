@@ -105,12 +105,8 @@ void SharedPanelControls::refreshEveryTime()
     {
         controls.oscButton->SetControlHighliteInfo (true, 0);
         fx.setHighlightOSC (false);
-        // The panel may be gone by then: the button goes with it.
-        juce::Component::SafePointer<MyJuceSimpleTextButton> button (controls.oscButton);
-        juce::Timer::callAfterDelay (oscHighlightMs, [button] {
-            if (button != nullptr)
-                button->SetControlHighliteInfo (false, 0);
-        });
+        oscHighlightClear.button = controls.oscButton;
+        oscHighlightClear.startTimer (oscHighlightMs);
     }
 }
 

@@ -114,10 +114,25 @@ public:
 private:
     void gestureSet (int index, float value);
 
+    // Clears the OSC button's identify highlight oscHighlightMs after the
+    // last identify; it goes with the panel, so nothing is left to run
+    // once the panel has gone.
+    struct HighlightClear : juce::Timer
+    {
+        MyJuceSimpleTextButton* button = nullptr;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (button != nullptr)
+                button->SetControlHighliteInfo (false, 0);
+        }
+    };
+
     MyEditor& editor;
     MyEffect& effect;
     const Parameters parameters;
     Controls controls;
+    HighlightClear oscHighlightClear;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SharedPanelControls)
 };

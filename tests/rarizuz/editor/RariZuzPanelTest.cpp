@@ -231,12 +231,12 @@ TEST_F (DelayEditorTest, OscIdentityLightsTheOscButtonForTwoSeconds)
     EXPECT_EQ (panel().oscButton->getHighlightColour(), juce::Colours::red);
     EXPECT_TRUE (guitest::pumpUntil ([&] { return panel().oscButton->getHighlightColour() == juce::Colours::transparentBlack; }));
 
-    // An editor closed before the two seconds is never touched (ASan).
+    // An editor closed before the two seconds: the clear goes with it, and
+    // nothing is left to run (ASan).
     fx->oscHighlight = true;
     refresh();
     editor.reset();
-    guitest::pumpMessages (2300);  // a fixed time: the delayed clear runs, and finds no editor
-    SUCCEED();
+    guitest::pumpMessages (2300);  // a fixed time: past the clear's delay, nothing runs
 }
 
 TEST_F (DelayEditorTest, TheTickScrollsTheDisplayWithProcessedFrames)

@@ -400,16 +400,18 @@ TEST_F (CrunchEditorTest, HighlightAndControlMapFollowTheirTables)
 TEST_F (CrunchEditorTest, OscIdentifyHighlightClearsLaterEvenWithoutThePanel)
 {
     auto& p = panel();
+    const auto unlit = p.oscButton->getHighlightColour();
     fx.oscHighlight = true;
     p.updateParametersFromFilter();
     EXPECT_EQ (p.oscButton->getHighlightColour(), juce::Colours::red);
     EXPECT_FALSE (fx.oscHighlight.load());
+    EXPECT_TRUE (guitest::pumpUntil ([&] { return p.oscButton->getHighlightColour() == unlit; }));
 
+    // Closed while lit: the clear goes with the panel, nothing is left to run.
     fx.oscHighlight = true;
     p.updateParametersFromFilter();
-    closeEditor();  // the delayed clears now find no panel
-    guitest::pumpMessages (2200);  // a fixed time: the delayed clears run, and find no panel
-    SUCCEED();
+    closeEditor();
+    guitest::pumpMessages (2200);  // a fixed time: past the clear's delay, nothing runs
 }
 
 TEST_F (CrunchEditorTest, MemoryButtonFollowsItsParameter)
