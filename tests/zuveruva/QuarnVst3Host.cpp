@@ -394,7 +394,9 @@ TEST (QuarnVst3Host, EveryParameterIsSettableAndAuxOnOffersItsSources)
 
     // Each value reaches the effect and is what the host reads back after
     // the effect's own ticks told it the running values. The recall
-    // parameters, whose moves change the others, keep their values; so does
+    // parameters, whose moves change the others, are left alone (setting
+    // the preset, even to the value it has, recalls it: an interpolation
+    // that a starved test could let reach the values set after it); so is
     // Bands: a new frame size, applied on whichever tick of the plug-in's
     // comes first, takes a one-shot "Sample" snapshot with Amplitude at the
     // top, and the next block sets Sample back to 0. Sync stays off (it
@@ -405,11 +407,11 @@ TEST (QuarnVst3Host, EveryParameterIsSettableAndAuxOnOffersItsSources)
     {
         EXPECT_GE (params[i]->getNumSteps(), 2) << names[i];
         if (i == Zuveruva::kPreset || i == Zuveruva::kSuperSlider || i == Zuveruva::kBands)
+        {
             set[(size_t) i] = params[i]->getValue();
-        else if (i == Zuveruva::kSync)
-            set[(size_t) i] = 0.0f;
-        else
-            set[(size_t) i] = i == Zuveruva::kAuxOn ? 0.5f : 1.0f;
+            continue;
+        }
+        set[(size_t) i] = i == Zuveruva::kSync ? 0.0f : (i == Zuveruva::kAuxOn ? 0.5f : 1.0f);
         params[i]->setValue (set[(size_t) i]);
     }
     renderAndTick ([&] {
