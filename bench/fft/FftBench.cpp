@@ -6,6 +6,7 @@
 // kernel set, and per frame size the seconds of 44.1 kHz audio (hop N/4)
 // processed per second and the frame / FFT-pair ratio. With
 // --benchmark_repetitions=R the summary uses the fastest repetition.
+#include "BenchSupport.h"
 #include "FFTUtils.h"
 #include "fftRoutines.h"
 
@@ -89,12 +90,7 @@ void benchFftw (benchmark::State& state, int64_t M)
     fftwf_destroy_plan (backward);
 }
 
-double threadSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double> (t.tv_sec) + 1.0e-9 * static_cast<double> (t.tv_nsec);
-}
+using vokt_bench::threadSeconds;
 
 // One frame of the phase-vocoder level as an engine runs it: copy the
 // frame in, analyse, resynthesise.

@@ -10,8 +10,9 @@
 //   ratio_to_fft   engine time per frame / bare transform time per frame
 // Before the benchmarks, the resident memory one engine adds and the time
 // one takes to construct are printed.
+#include "BenchSupport.h"
+#include "RariZuzBenchEngine.h"
 #include "WindowedFFT.h"
-#include "RariZuz.h"
 #include "Utilities.h"
 
 #include <benchmark/benchmark.h>
@@ -28,23 +29,12 @@
 
 namespace
 {
+using vokt_bench::log2Of;
+using vokt_bench::residentKiB;
+using vokt_bench::threadSeconds;
+
 constexpr double rate = 44100.0;
 constexpr int block = 512;
-
-int log2Of (int64_t n)
-{
-    int m = 0;
-    while ((int64_t (1) << m) < n)
-        ++m;
-    return m;
-}
-
-double threadSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
-}
 
 // The bare transforms of one frame: 2 windowed forward and 2 windowed
 // inverse transforms, with one window as the engine has.
@@ -77,33 +67,11 @@ private:
     std::vector<float> frame, work[2];
 };
 
-std::unique_ptr<RariZuz> makeEngine (int64_t n)
-{
-    auto fx = std::make_unique<RariZuz>();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::stereo());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    fx->setBusesLayout (layout);
-    fx->prepareToPlay (rate, block);
-    fx->setIndexedParameter (RariZuz::pBands, (float) (log2Of (n) - 8) / 9.0f);
-    for (int k = 0; k < 8; ++k)
-    {
-        // Frequency 0 to 1 (display y 1 to 0) at delays 0.05 .. 0.75.
-        const float d = 0.05f + 0.1f * (float) k;
-        fx->createBar (k, 1.0f - d, 1.0f, 1.0f - d, 0.0f);
-        fx->setIndexedParameter (RariZuz::pFeedback + k, 0.5f);
-        fx->setIndexedParameter (RariZuz::pPan + k, (float) k / 7.0f);
-    }
-    fx->setIndexedParameter (RariZuz::pSmoothness, 0.2f);
-    fx->setIndexedParameter (RariZuz::pMix, 0.7f);
-    return fx;
-}
-
 void BM_RariZuzStereo8Bars (benchmark::State& state)
 {
     const int64_t n = state.range (0);
     BareFrame bare (n);
-    auto fx = makeEngine (n);
+    auto fx = makeBenchEngine (n, rate, block);
     if (fx->getFftSize() != n)
     {
         state.SkipWithError ("frame size not set");
@@ -118,42 +86,21 @@ void BM_RariZuzStereo8Bars (benchmark::State& state)
         for (auto& x : channel)
             x = (random.nextFloat() - 0.5f) * 0.2f;
 
-    // The ratio compares times taken side by side: every group of blocks
-    // is followed by the bare transforms of as many frames, both timed in
-    // this thread's CPU time, so a change of load during the run moves both.
-    // The bare part is left out of the benchmark's own timing.
+    // Every group of 64 blocks is followed by the bare transforms of as many
+    // frames (see vokt_bench::timeSideBySide).
     constexpr int group = 64;
     const double framesPerBlock = (double) block / (double) (n / 4);
     const int bareFrames = std::max (1, (int) std::lround (group * framesPerBlock));
-    double engineSeconds = 0.0, bareSeconds = 0.0;
-    long engineBlocks = 0, bareDone = 0;
-    int inGroup = 0;
-    double groupStart = 0.0;
-
-    for (auto _ : state)
-    {
-        if (inGroup == 0)
-            groupStart = threadSeconds();
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, source[(size_t) c].data(), block);
-        fx->processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-
-        if (++inGroup == group)
+    const auto [engineSeconds, bareSeconds, engineBlocks, bareDone] = vokt_bench::timeSideBySide (
+        state, group, bareFrames,
+        [&]
         {
-            engineSeconds += threadSeconds() - groupStart;
-            engineBlocks += group;
-            inGroup = 0;
-
-            state.PauseTiming();
-            const double start = threadSeconds();
-            for (int f = 0; f < bareFrames; ++f)
-                bare.once();
-            bareSeconds += threadSeconds() - start;
-            bareDone += bareFrames;
-            state.ResumeTiming();
-        }
-    }
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, source[(size_t) c].data(), block);
+            fx->processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        },
+        [&] { bare.once(); });
 
     if (engineBlocks == 0 || bareDone == 0)
         return;
@@ -167,21 +114,11 @@ void BM_RariZuzStereo8Bars (benchmark::State& state)
 }
 BENCHMARK (BM_RariZuzStereo8Bars)->Arg (256)->Arg (2048)->Arg (131072)->Unit (benchmark::kMicrosecond);
 
-long residentKiB()
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind ("VmRSS:", 0) == 0)
-            return std::stol (line.substr (6));
-    return -1;
-}
-
 void printInstanceCost()
 {
     // A first engine makes the process-wide tables; the second one's growth
     // is what an instance costs.
-    auto first = makeEngine (2048);
+    auto first = makeBenchEngine (2048, rate, block);
 
     // Construction alone (the constructor sets N = 2048), fastest and
     // median of 7, in wall time and in this thread's CPU time (which a
@@ -202,7 +139,7 @@ void printInstanceCost()
                  wall.front(), wall[wall.size() / 2], cpu.front(), cpu[cpu.size() / 2], (int) wall.size());
 
     const long before = residentKiB();
-    auto second = makeEngine (2048);
+    auto second = makeBenchEngine (2048, rate, block);
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     for (int b = 0; b < 200; ++b)

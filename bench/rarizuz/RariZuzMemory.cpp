@@ -10,7 +10,7 @@
 //   frame    N
 //   MiB      resident growth of the second engine
 //   goal     the figure set for an instance at any frame size
-#include "RariZuz.h"
+#include "RariZuzBenchEngine.h"
 
 #include <juce_events/juce_events.h>
 
@@ -29,48 +29,11 @@ extern char** environ;
 
 namespace
 {
+using vokt_bench::residentKiB;
+
 constexpr double rate = 44100.0;
 constexpr int block = 512;
 constexpr double goalMiB = 24.0;
-
-int log2Of (int64_t n)
-{
-    int m = 0;
-    while ((int64_t (1) << m) < n)
-        ++m;
-    return m;
-}
-
-long residentKiB()
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind ("VmRSS:", 0) == 0)
-            return std::stol (line.substr (6));
-    return -1;
-}
-
-std::unique_ptr<RariZuz> makeEngine (int64_t n)
-{
-    auto fx = std::make_unique<RariZuz>();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::stereo());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    fx->setBusesLayout (layout);
-    fx->prepareToPlay (rate, block);
-    fx->setIndexedParameter (RariZuz::pBands, (float) (log2Of (n) - 8) / 9.0f);
-    for (int k = 0; k < 8; ++k)
-    {
-        const float d = 0.05f + 0.1f * (float) k;
-        fx->createBar (k, 1.0f - d, 1.0f, 1.0f - d, 0.0f);
-        fx->setIndexedParameter (RariZuz::pFeedback + k, 0.5f);
-        fx->setIndexedParameter (RariZuz::pPan + k, (float) k / 7.0f);
-    }
-    fx->setIndexedParameter (RariZuz::pSmoothness, 0.2f);
-    fx->setIndexedParameter (RariZuz::pMix, 0.7f);
-    return fx;
-}
 
 void play (RariZuz& fx, double seconds)
 {
@@ -90,10 +53,10 @@ void play (RariZuz& fx, double seconds)
 int measure (int64_t n)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    auto first = makeEngine (n);
+    auto first = makeBenchEngine (n, rate, block);
     play (*first, 0.5);
     const long before = residentKiB();
-    auto second = makeEngine (n);
+    auto second = makeBenchEngine (n, rate, block);
     if (first->getFftSize() != n || second->getFftSize() != n)
     {
         std::printf ("-1\n");

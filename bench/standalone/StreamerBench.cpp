@@ -9,6 +9,7 @@
 //                   thread waits, preempted on a busy machine, leaves out)
 //   silent_blocks   timed blocks whose output was all zero (the reader fell
 //                   behind or the effect stopped): should be 0
+#include "BenchSupport.h"
 #include "AudioFilterStreamer.h"
 #include "RariZuz.h"
 
@@ -24,12 +25,7 @@
 
 namespace
 {
-double threadSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
-}
+using vokt_bench::threadSeconds;
 
 constexpr double rate = 44100.0;
 constexpr double audioSecondsTimed = 8.0;

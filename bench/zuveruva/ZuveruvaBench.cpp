@@ -7,6 +7,7 @@
 //                  in this thread's CPU time, taken in alternating groups
 //                  of blocks in the same run
 //   ratio_to_fft   engine time per frame / bare transform time per frame
+#include "BenchSupport.h"
 #include "FFTUtils.h"
 #include "Zuveruva.h"
 
@@ -21,23 +22,10 @@
 
 namespace
 {
+using vokt_bench::log2Of;
+
 constexpr double rate = 44100.0;
 constexpr int block = 512;
-
-int log2Of (int n)
-{
-    int m = 0;
-    while ((1 << m) < n)
-        ++m;
-    return m;
-}
-
-double threadSeconds()
-{
-    timespec t {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
-}
 
 // The bare transforms of one frame of size n: 4 analyses and 2 syntheses.
 class BareFrame
@@ -104,42 +92,21 @@ void BM_ZuveruvaStereoWithAux (benchmark::State& state)
         for (auto& x : channel)
             x = random.nextFloat() - 0.5f;
 
-    // The ratio compares times taken side by side: every group of blocks
-    // is followed by the bare transforms of as many frames, both timed in
-    // this thread's CPU time, so a change of load during the run moves both.
-    // The bare part is left out of the benchmark's own timing.
+    // Every group of 64 blocks is followed by the bare transforms of as many
+    // frames (see vokt_bench::timeSideBySide).
     constexpr int group = 64;
     const double framesPerBlock = (double) block / (double) (n / 4);
     const int bareFrames = std::max (1, (int) std::lround (group * framesPerBlock));
-    double engineSeconds = 0.0, bareSeconds = 0.0;
-    long engineBlocks = 0, bareDone = 0;
-    int inGroup = 0;
-    double groupStart = 0.0;
-
-    for (auto _ : state)
-    {
-        if (inGroup == 0)
-            groupStart = threadSeconds();
-        for (int c = 0; c < 4; ++c)
-            buffer.copyFrom (c, 0, source[(size_t) c].data(), block);
-        fx.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-
-        if (++inGroup == group)
+    const auto [engineSeconds, bareSeconds, engineBlocks, bareDone] = vokt_bench::timeSideBySide (
+        state, group, bareFrames,
+        [&]
         {
-            engineSeconds += threadSeconds() - groupStart;
-            engineBlocks += group;
-            inGroup = 0;
-
-            state.PauseTiming();
-            const double start = threadSeconds();
-            for (int f = 0; f < bareFrames; ++f)
-                bare.once();
-            bareSeconds += threadSeconds() - start;
-            bareDone += bareFrames;
-            state.ResumeTiming();
-        }
-    }
+            for (int c = 0; c < 4; ++c)
+                buffer.copyFrom (c, 0, source[(size_t) c].data(), block);
+            fx.processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        },
+        [&] { bare.once(); });
 
     if (engineBlocks == 0 || bareDone == 0)
         return;
